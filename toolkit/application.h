@@ -1,0 +1,69 @@
+// The form runtime's centre: owns the back end connection, the handles, and runs the
+// program's handlers when native events arrive.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "toolkit/app_facts.h"
+#include "toolkit/backend.h"
+
+namespace vel {
+
+class Form;
+class Control;
+class Timer;
+
+class Application : public BackendEvents {
+ public:
+  Application(Backend& backend, AppFacts facts);
+  ~Application() override;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  Backend& Native() { return backend_; }
+  const AppFacts& App() const { return facts_; }
+
+  // Screen facts, from the back end.
+  double TwipsPerPixelX() const;
+  double TwipsPerPixelY() const;
+  double ScreenWidth() const;   // twips
+  double ScreenHeight() const;  // twips
+
+  void DoEvents();                        // the message pump
+  void MsgBox(const std::string& text);   // OK box titled with the application's title
+  void End();                             // stops the process at once
+  bool Ended() const { return ended_; }
+
+  // Forms register themselves when constructed and unregister when destroyed.
+  void Register(Form& form);
+  void Unregister(Form& form);
+  Form* FindForm(const std::string& name) const;
+
+  // Handles for windows, controls and timers: unique for the whole run.
+  int NewHandle() { return ++lastHandle_; }
+  void Bind(int handle, Control* control);  // nullptr unbinds
+  void BindWindow(int handle, Form* form);  // nullptr unbinds
+
+  // Pushes what changed (label texts, pictures) of visible windows to the back end.
+  void Flush();
+
+  // BackendEvents
+  void OnTimer(int timer) override;
+  void OnClick(int control) override;
+  void OnCloseRequest(int window) override;
+  void OnActivate(int window) override;
+  void OnMouseMove(int control, double xTwips) override;
+
+ private:
+  Backend& backend_;
+  AppFacts facts_;
+  bool ended_ = false;
+  int lastHandle_ = 0;
+  std::map<std::string, Form*> forms_;
+  std::map<int, Control*> controls_;
+  std::map<int, Form*> windows_;
+};
+
+}  // namespace vel

@@ -1,0 +1,106 @@
+// The one door between the form runtime and a real screen. A back end is passive: it creates,
+// shows and updates native windows when told, and reports native events through
+// BackendEvents. It never knows what a meter or a setting is.
+//
+// Handles are small positive integers chosen by the runtime; every window, control and timer
+// has its own, unique for the whole run (a reloaded form gets new ones).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/canvas.h"
+#include "toolkit/layout.h"
+
+namespace vel {
+
+// The notification-area record, laid out the way the shell's own record is used.
+struct TrayIconData {
+  std::uint32_t cbSize = 0;
+  int hWnd = 0;                // handle of the control that receives the callback
+  std::uint32_t uID = 0;
+  std::uint32_t uFlags = 0;    // 1 message, 2 icon, 4 tip
+  std::uint32_t uCallbackMessage = 0;
+  const Canvas* hIcon = nullptr;  // the picture; owned by the program for the whole run
+  std::array<char, 64> szTip{};   // all NUL until the first tip is written
+};
+
+enum class TrayOp { Add, Modify, Delete };
+
+// Mouse messages that the notification area reports through the callback.
+constexpr int kWmMouseMove = 512;
+constexpr int kWmLButtonDown = 513;
+constexpr int kWmLButtonUp = 514;
+constexpr int kWmLButtonDblClk = 515;
+constexpr int kWmRButtonDown = 516;
+constexpr int kWmRButtonUp = 517;
+
+// Native events, reported by the back end. The runtime runs the program's handlers from here.
+class BackendEvents {
+ public:
+  virtual ~BackendEvents() = default;
+  virtual void OnTimer(int timer) = 0;
+  // The user clicked a button, label, check box or option button (Enter and Esc arrive here as
+  // clicks of the default and cancel buttons).
+  virtual void OnClick(int control) = 0;
+  virtual void OnCloseRequest(int window) = 0;  // close box, Alt+F4
+  virtual void OnActivate(int window) = 0;      // the window became the active one
+  // The notification-area callback: a mouse-move of the receiving control whose X, in twips,
+  // is the mouse message number times the twips per pixel across.
+  virtual void OnMouseMove(int control, double xTwips) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual void SetEvents(BackendEvents* events) = 0;
+
+  // Screen facts. Twips per pixel follow the display's real DPI (15 at 96 DPI).
+  virtual double TwipsPerPixelX() const = 0;
+  virtual double TwipsPerPixelY() const = 0;
+  virtual double ScreenWidthTwips() const = 0;
+  virtual double ScreenHeightTwips() const = 0;
+
+  // Windows. CreateWindow makes the window and all its controls, hidden; controls[i] is the
+  // handle of layout.controls[i]. Timers in the layout are the runtime's and get no native
+  // object. Positions and sizes are twips of the outer window (frame and title bar included).
+  virtual void CreateWindow(int window, const FormLayout& layout,
+                            const std::vector<int>& controls) = 0;
+  virtual void DestroyWindow(int window) = 0;
+  virtual void SetVisible(int window, bool visible) = 0;
+  virtual void SetCaption(int window, const std::string& text) = 0;
+  virtual void MoveWindow(int window, double leftTwips, double topTwips) = 0;
+  virtual void WindowRect(int window, double& left, double& top, double& width,
+                          double& height) const = 0;
+  // Above all other windows, without moving, sizing or activating it; also shows it.
+  virtual void SetTopmost(int window) = 0;
+
+  // Controls.
+  virtual void SetValue(int control, int value) = 0;  // check box 0/1/2, option button 0/1
+  virtual void SetText(int control, const std::string& text) = 0;  // label caption
+  virtual void Repaint(int control, const Canvas& picture) = 0;    // picture box content
+
+  // Timers: StartTimer (re)starts the wait with the interval; ticks arrive as OnTimer.
+  virtual void StartTimer(int timer, int intervalMs) = 0;
+  virtual void StopTimer(int timer) = 0;
+
+  // Runs the pending native events (which may call back into the runtime) and returns.
+  virtual void PumpEvents() = 0;
+  // Modal; events keep flowing while it is open. An empty title never reaches here: the
+  // runtime passes the application's title.
+  virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+  // Modal pop-up menu at the mouse position. Returns the chosen item's name, or empty when
+  // dismissed. Separators and items with a submenu are never returned.
+  virtual std::string PopupMenu(int window, const MenuItem& menu) = 0;
+
+  // The notification area. Returns whether the shell took the request.
+  virtual bool NotifyIcon(TrayOp op, const TrayIconData& data) = 0;
+
+  // Ends the process at once.
+  virtual void End() = 0;
+};
+
+}  // namespace vel

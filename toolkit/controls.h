@@ -1,0 +1,120 @@
+// Controls of a loaded form. They are made from the form's layout at each load and end with
+// the form's unload; whoever holds a reference must not keep it across an unload.
+#pragma once
+
+#include <string>
+
+#include "toolkit/canvas.h"
+#include "toolkit/layout.h"
+
+namespace vel {
+
+class Form;
+
+class Control {
+ public:
+  Control(Form& owner, const ControlLayout& layout, int handle);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Form& Owner() const { return owner_; }
+  const ControlLayout& Layout() const { return layout_; }
+  const std::string& Name() const { return layout_.name; }
+  ControlKind Kind() const { return layout_.kind; }
+  int Handle() const { return handle_; }
+
+  // Called by the runtime when the user clicks it on screen.
+  virtual void UserClick();
+  // Pushes deferred state to the back end (only while the window is visible).
+  virtual void Flush() {}
+
+ protected:
+  Form& owner_;
+  const ControlLayout& layout_;
+  int handle_;
+};
+
+// Belongs to its form: runs only while the form is loaded, enabled and with an interval above 0.
+class Timer : public Control {
+ public:
+  Timer(Form& owner, const ControlLayout& layout, int handle);
+  ~Timer() override;
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);  // restarts the wait when running
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  void Tick();  // runs the tick handler
+
+ private:
+  void Sync();
+  int interval_;
+  bool enabled_;
+  bool running_ = false;
+};
+
+class PictureBox : public Control {
+ public:
+  PictureBox(Form& owner, const ControlLayout& layout, int handle);
+  // The drawing surface: the inner area in pixels, in the layout's scale, black background
+  // unless the layout says otherwise. Changes reach the screen at the next flush.
+  Canvas& Picture() { return canvas_; }
+  const Canvas& Picture() const { return canvas_; }
+  // A picture held by reference (the tray icon owner holds the current icon this way).
+  void SetHeld(const Canvas* picture) { held_ = picture; }
+  const Canvas* Held() const { return held_; }
+  void Flush() override;
+
+ private:
+  Canvas canvas_;
+  const Canvas* held_ = nullptr;
+  std::uint64_t shownVersion_ = ~std::uint64_t{0};
+};
+
+class Label : public Control {
+ public:
+  Label(Form& owner, const ControlLayout& layout, int handle);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& text);
+  void Flush() override;
+
+ private:
+  std::string caption_;
+  std::string shown_;
+  bool dirty_ = true;
+};
+
+// Value 0, 1 or 2; a change from code or from the user runs the click handler.
+class CheckBox : public Control {
+ public:
+  CheckBox(Form& owner, const ControlLayout& layout, int handle);
+  int Value() const { return value_; }
+  void SetValue(int value);
+  void UserClick() override;  // 0 -> 1, 1 and 2 -> 0
+
+ private:
+  int value_;
+};
+
+// Selecting a button that was not selected clears the others of its container and runs its
+// click handler; clearing runs nothing.
+class OptionButton : public Control {
+ public:
+  OptionButton(Form& owner, const ControlLayout& layout, int handle);
+  bool Value() const { return value_; }
+  void SetValue(bool value);
+  void UserClick() override;
+
+ private:
+  friend class Form;
+  void Clear();  // from a sibling's selection
+  bool value_;
+};
+
+// Buttons, frames, images and lines carry no state of their own.
+class StaticControl : public Control {
+ public:
+  using Control::Control;
+};
+
+}  // namespace vel

@@ -1,0 +1,112 @@
+// A form: one instance per window kind, not loaded, loaded and hidden, or visible.
+//
+// Touching the form (Show, Load, position, caption) or any of its controls loads it when it is
+// not loaded; the controls are then made afresh from the layout and the load handler runs. While
+// the load handler runs the form counts as loaded, so a nested touch does not load it again.
+// The form's own fields (members of the derived class) survive an unload.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/application.h"
+#include "toolkit/controls.h"
+#include "toolkit/layout.h"
+
+namespace vel {
+
+class Form {
+ public:
+  Form(Application& app, FormLayout layout, MenuItem menu = {});
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  Application& App() const { return app_; }
+  const std::string& Name() const { return layout_.name; }
+  const FormLayout& Layout() const { return layout_; }
+
+  bool Loaded() const { return loaded_; }
+  bool Visible() const { return loaded_ && visible_; }
+  int Handle() const { return handle_; }  // 0 when not loaded
+
+  void Load();
+  void Show();  // loads if needed, then makes it visible
+  void Hide();
+  // Asks the unload handler, which may cancel; then the window, controls and timers end.
+  // Unloading a form that is not loaded does nothing.
+  void Unload();
+
+  std::string Caption();
+  void SetCaption(const std::string& text);
+
+  // Outer position and size in twips; each loads the form.
+  double Left();
+  double Top();
+  double Width();
+  double Height();
+  void Move(double left, double top);
+  void SetLeft(double left);
+  void SetTop(double top);
+  // Above all other windows (also shows it, like the native call).
+  void SetTopmost();
+
+  // Controls by name; each loads the form. Asking for a missing name or the wrong kind is a
+  // programming error and aborts.
+  Control& Get(const std::string& name);
+  Timer& timer(const std::string& name);
+  PictureBox& picture(const std::string& name);
+  Label& label(const std::string& name);
+  CheckBox& check(const std::string& name);
+  OptionButton& option(const std::string& name);
+
+  // The form's menu (never shown as a menu bar), used as a pop-up.
+  MenuItem& Menu(const std::string& name);
+  // Shows the named menu's items as a pop-up; returns after it closed and after the chosen
+  // item's click handler ran.
+  void PopupMenu(const std::string& name);
+
+  // Runtime entry points.
+  void RunClick(const std::string& control);
+  void RunTick(const std::string& timer);
+  void RunMouseMove(const std::string& control, double x);
+  void RunActivate();
+  void RequestClose();  // close box: unload through the unload handler
+  void FlushControls();
+  void ClearGroup(OptionButton& selected);
+
+ protected:
+  // Handlers for the derived form.
+  virtual void Form_Load() {}
+  virtual void Form_QueryUnload(bool& cancel) { (void)cancel; }
+  virtual void Form_Activate() {}
+
+  // Handlers of controls and menu items, by name; registered once (in the constructor) and
+  // kept across reloads.
+  void OnClick(const std::string& name, std::function<void()> handler);
+  void OnTick(const std::string& timer, std::function<void()> handler);
+  void OnMouseMove(const std::string& control, std::function<void(double x)> handler);
+
+ private:
+  template <class T>
+  T& As(const std::string& name, ControlKind kind);
+  MenuItem* FindMenu(MenuItem& item, const std::string& name);
+
+  Application& app_;
+  FormLayout layout_;
+  MenuItem menuDesign_;
+  MenuItem menu_;
+  bool loaded_ = false;
+  bool visible_ = false;
+  int handle_ = 0;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::map<std::string, Control*> byName_;
+  std::map<std::string, std::function<void()>> clicks_;
+  std::map<std::string, std::function<void()>> ticks_;
+  std::map<std::string, std::function<void(double)>> moves_;
+};
+
+}  // namespace vel
