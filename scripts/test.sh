@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs every test: the core under GoogleTest (plain and with AddressSanitizer + UBSan), the Qt
+# back end offscreen, the real Linux program end to end under Xvfb, and the Windows build under
+# Wine. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
+  qt6-base-dev xvfb trayer xdotool imagemagick x11-utils xauth \
+  g++-mingw-w64-x86-64-posix wine wine64
+jobs=$(nproc)
+failed=0
+step() { echo; echo "=== $*"; }
+
+step "Linux build and tests (build/)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
+
+step "Core tests under AddressSanitizer and UBSan (build-asan/)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_QT=OFF -DVELMORA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed=1
+
+step "The real program end to end under Xvfb"
+bash tests/e2e/run_linux.sh build/velmora || failed=1
+
+step "Windows build under Wine"
+bash tests/e2e/run_wine.sh || failed=1
+
+echo
+if [ "$failed" -ne 0 ]; then echo "Some tests failed."; exit 1; fi
+echo "All tests passed."
