@@ -1,0 +1,152 @@
+#include "meters/meter_windows.h"
+
+#include <string>
+#include <utility>
+
+#include "resources/meter_layouts.h"
+
+namespace vel {
+
+namespace {
+
+void DrawBigBarOn(Form& f, std::int32_t reading, UsageHistory&) {
+  DrawBigBar(reading, f.picture("picUsage"));
+}
+
+void DrawLittleBarOn(Form& f, std::int32_t reading, UsageHistory&) {
+  DrawLittleBar(reading, f.picture("picUsage"));
+}
+
+void DrawGraphOn(Form& f, std::int32_t reading, UsageHistory& history) {
+  DrawGraph(reading, f.picture("picGraph"), history);
+}
+
+void DrawLittleBarWithGraphOn(Form& f, std::int32_t reading, UsageHistory& history) {
+  DrawLittleBarWithGraph(reading, f.picture("picUsage"), f.picture("picGraph"), history);
+}
+
+// The only differences between the five windows: their layout and what a tick draws.
+const MeterKind kBigBar{BigBarLayout, DrawBigBarOn};
+const MeterKind kLittleBar{LittleBarLayout, DrawLittleBarOn};
+const MeterKind kGraph{GraphLayout, DrawGraphOn};
+const MeterKind kLittleBarGraph{LittleBarGraphLayout, DrawLittleBarWithGraphOn};
+const MeterKind kNumber{NumberLayout, nullptr};  // the label is the whole display
+
+// Refresh-speed options and their intervals, tested in this order.
+constexpr std::pair<int, int> kSpeeds[] = {{3, 500}, {4, 1000}, {5, 2000}};
+
+// Position options 11 to 17 in the order they are tested.
+enum class Vertical { Centre, Top, Bottom };
+enum class Horizontal { Centre, Left, Right };
+struct Place {
+  int option;
+  Vertical v;
+  Horizontal h;
+};
+constexpr Place kPlaces[] = {
+    {11, Vertical::Centre, Horizontal::Centre}, {12, Vertical::Top, Horizontal::Right},
+    {13, Vertical::Top, Horizontal::Left},      {14, Vertical::Top, Horizontal::Centre},
+    {15, Vertical::Bottom, Horizontal::Right},  {16, Vertical::Bottom, Horizontal::Left},
+    {17, Vertical::Bottom, Horizontal::Centre},
+};
+// The "Lower" positions keep the window this far above the screen's bottom edge.
+constexpr float kLowerMargin = 500;
+
+}  // namespace
+
+MeterWindow::MeterWindow(Application& app, const MeterKind& kind, MeterHost& host,
+                         SamplerFactory samplers, UsageHistory& history)
+    : Form(app, kind.layout()),
+      kind_(kind),
+      host_(host),
+      samplers_(std::move(samplers)),
+      history_(history) {
+  OnTick("Timer1", [this] { Timer1_Timer(); });
+}
+
+void MeterWindow::Form_Load() {
+  // Giving the interval to every meter timer loads the meter windows not yet loaded, each
+  // running this same step nested in ours.
+  for (auto [option, ms] : kSpeeds) {
+    if (host_.OptionSelected(option)) host_.ApplyRefreshInterval(ms);
+  }
+  PlaceMeterWindow();
+  // The previous sampler, if any, is simply released: only the controller ever terminates one.
+  sampler_ = samplers_();
+  if (sampler_) sampler_->Initialize();
+}
+
+void MeterWindow::PlaceMeterWindow() {
+  // Single precision, and the window's own outer size read afresh just before each use.
+  auto sw = [this] { return static_cast<float>(App().ScreenWidth()); };
+  auto sh = [this] { return static_cast<float>(App().ScreenHeight()); };
+  auto w = [this] { return static_cast<float>(Width()); };
+  auto h = [this] { return static_cast<float>(Height()); };
+  for (const Place& p : kPlaces) {
+    if (!host_.OptionSelected(p.option)) continue;
+    switch (p.v) {
+      case Vertical::Centre:
+        SetTop(sh() / 2 - h() / 2);
+        break;
+      case Vertical::Top:
+        SetTop(0);
+        break;
+      case Vertical::Bottom:
+        SetTop(sh() - h() - kLowerMargin);
+        break;
+    }
+    switch (p.h) {
+      case Horizontal::Centre:
+        SetLeft(sw() / 2 - w() / 2);
+        break;
+      case Horizontal::Left:
+        SetLeft(0);
+        break;
+      case Horizontal::Right:
+        SetLeft(sw() - w());
+        break;
+    }
+  }
+}
+
+void MeterWindow::Form_Activate() {
+  if (host_.Check1Value() == 1) SetTopmost();
+}
+
+void MeterWindow::Timer1_Timer() {
+  UsageReading reading = sampler_ ? sampler_->Query() : UsageReading{};
+  if (!reading) {
+    // Stop first, so that this failure raises one box however long it stays open.
+    timer("Timer1").SetEnabled(false);
+    label("lblCpuUsage").SetCaption(":-(");
+    App().MsgBox("Error while retrieving CPU usage");
+    return;
+  }
+  const std::int32_t shown = ClampUsage(*reading);
+  if (kind_.draw) kind_.draw(*this, shown, history_);
+  label("lblCpuUsage").SetCaption(std::to_string(shown) + "%");
+  App().DoEvents();
+  App().DoEvents();
+}
+
+FrmBigBar::FrmBigBar(Application& app, MeterHost& host, SamplerFactory samplers,
+                     UsageHistory& history)
+    : MeterWindow(app, kBigBar, host, std::move(samplers), history) {}
+
+FrmLittleBar::FrmLittleBar(Application& app, MeterHost& host, SamplerFactory samplers,
+                           UsageHistory& history)
+    : MeterWindow(app, kLittleBar, host, std::move(samplers), history) {}
+
+FrmGraph::FrmGraph(Application& app, MeterHost& host, SamplerFactory samplers,
+                   UsageHistory& history)
+    : MeterWindow(app, kGraph, host, std::move(samplers), history) {}
+
+FrmLittleBarGraph::FrmLittleBarGraph(Application& app, MeterHost& host, SamplerFactory samplers,
+                                     UsageHistory& history)
+    : MeterWindow(app, kLittleBarGraph, host, std::move(samplers), history) {}
+
+FrmNumber::FrmNumber(Application& app, MeterHost& host, SamplerFactory samplers,
+                     UsageHistory& history)
+    : MeterWindow(app, kNumber, host, std::move(samplers), history) {}
+
+}  // namespace vel
