@@ -1,0 +1,70 @@
+#include "sampling/cpu_usage_nt.h"
+
+#include <limits>
+
+#include "sampling/fixed_point.h"
+
+namespace vel {
+
+clsCPUUsageNT::clsCPUUsageNT(NtCounters& counters) : counters_(&counters) {}
+
+clsCPUUsageNT::clsCPUUsageNT(std::unique_ptr<NtCounters> counters)
+    : owned_(std::move(counters)), counters_(owned_.get()) {}
+
+void clsCPUUsageNT::Initialize() {
+  std::int64_t time = 0;
+  std::int64_t idle = 0;
+  if (!counters_->SystemTime(time)) return;
+  if (!counters_->IdleTime(idle)) return;
+  previous_idle_time_ = idle;
+  previous_system_time_ = time;
+}
+
+UsageReading clsCPUUsageNT::Query() {
+  std::uint32_t processors = 0;
+  std::int64_t time = 0;
+  std::int64_t idle = 0;
+  // The first failing query ends the reading; the later ones are not asked.
+  if (!counters_->ProcessorCount(processors)) return std::nullopt;
+  if (!counters_->SystemTime(time)) return std::nullopt;
+  if (!counters_->IdleTime(idle)) return std::nullopt;
+
+  const UsageReading reading =
+      Compute(previous_idle_time_, idle, previous_system_time_, time, processors);
+  if (!reading) return std::nullopt;
+  previous_idle_time_ = idle;
+  previous_system_time_ = time;
+  return reading;
+}
+
+UsageReading clsCPUUsageNT::Compute(std::int64_t previous_idle, std::int64_t idle,
+                                    std::int64_t previous_time, std::int64_t time,
+                                    std::uint32_t processors) {
+  // The 100-ns counts enter the arithmetic bit for bit, i.e. as milliseconds.
+  const auto idle_diff = FixedPoint::FromRaw(idle).Minus(FixedPoint::FromRaw(previous_idle));
+  const auto elapsed = FixedPoint::FromRaw(time).Minus(FixedPoint::FromRaw(previous_time));
+  if (!idle_diff || !elapsed) return std::nullopt;
+
+  // With no clock step between the samples the division is skipped and the idle difference
+  // itself stands in for the ratio.
+  std::optional<FixedPoint> ratio = *idle_diff;
+  if (elapsed->raw() != 0) ratio = FixedPoint::FromDouble(idle_diff->ToDouble() / elapsed->ToDouble());
+  if (!ratio) return std::nullopt;
+
+  const auto scaled = ratio->Times(100);
+  if (!scaled) return std::nullopt;
+
+  if (processors == 0) return std::nullopt;  // division by zero
+  const double n = static_cast<double>(processors);
+  const double y = 100.0 - (scaled->ToDouble() / n) + 0.5;
+  const auto fixed_y = FixedPoint::FromDouble(y);  // also rejects a non-finite y
+  if (!fixed_y) return std::nullopt;
+
+  const std::int64_t whole = fixed_y->Floor();
+  if (whole < std::numeric_limits<std::int32_t>::min() ||
+      whole > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(whole);
+}
+
+}  // namespace vel

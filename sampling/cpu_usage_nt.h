@@ -1,0 +1,42 @@
+// The NT-family sampler: the machine's load from the idle time of all processors against the
+// system clock, in the decimal fixed-point arithmetic whose rounding decides every boundary.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sampling/load_sampler.h"
+#include "sampling/nt_counters.h"
+
+namespace vel {
+
+class clsCPUUsageNT final : public LoadSampler {
+ public:
+  // Borrows the counters; the caller keeps them alive for the sampler's lifetime.
+  explicit clsCPUUsageNT(NtCounters& counters);
+  explicit clsCPUUsageNT(std::unique_ptr<NtCounters> counters);
+
+  void Initialize() override;
+  // Empty when a counter query failed or the arithmetic faulted; both leave the previous
+  // sample in place, so the next reading covers the time since the last good one.
+  UsageReading Query() override;
+  void Terminate() override {}
+
+  // The previous sample, in 100-ns counts (0 until the first successful sample).
+  std::int64_t previous_idle_time() const { return previous_idle_time_; }
+  std::int64_t previous_system_time() const { return previous_system_time_; }
+
+  // The arithmetic of one reading on its own: from the two samples and the processor count
+  // to the whole percentage, or empty on an arithmetic fault.
+  static UsageReading Compute(std::int64_t previous_idle, std::int64_t idle,
+                              std::int64_t previous_time, std::int64_t time,
+                              std::uint32_t processors);
+
+ private:
+  std::unique_ptr<NtCounters> owned_;
+  NtCounters* counters_;
+  std::int64_t previous_idle_time_ = 0;
+  std::int64_t previous_system_time_ = 0;
+};
+
+}  // namespace vel

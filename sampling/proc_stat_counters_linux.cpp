@@ -1,0 +1,105 @@
+#include "sampling/proc_stat_counters.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <new>
+
+namespace vel {
+
+namespace {
+constexpr std::size_t kFirstBufferSize = 4096;
+// Far beyond any real cpu block; a file that keeps growing past it is not one we understand.
+constexpr std::size_t kMaxBufferSize = std::size_t{16} << 20;
+}  // namespace
+
+bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
+  if (buffer.size() < kFirstBufferSize) buffer.resize(kFirstBufferSize);
+  length = 0;
+  while (true) {
+    if (length == buffer.size()) {
+      if (buffer.size() >= kMaxBufferSize) return false;
+      buffer.resize(buffer.size() * 2);
+    }
+    const ssize_t got = pread(fd, buffer.data() + length, buffer.size() - length,
+                              static_cast<off_t>(length));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+    if (ProcStatCpuBlockComplete(std::string_view(buffer.data(), length))) break;
+  }
+  return true;
+}
+
+ProcStatCounters::ProcStatCounters(std::string root, long ticks_per_second)
+    : path_(std::move(root) + "/proc/stat"), ticks_per_second_(ticks_per_second) {}
+
+ProcStatCounters::~ProcStatCounters() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ProcStatCounters::ReadFile() {
+  if (fd_ < 0) {
+    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+  }
+  bool ok = false;
+  try {
+    ok = ReadProcStatFd(fd_, buffer_, length_);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    // Start from a fresh open next time rather than trusting a descriptor that failed.
+    close(fd_);
+    fd_ = -1;
+  }
+  return ok;
+}
+
+bool ProcStatCounters::ReadSample() {
+  sample_.reset();
+  for (bool& served : served_) served = false;
+  if (!ReadFile()) return false;
+  if (ticks_per_second_ <= 0) ticks_per_second_ = sysconf(_SC_CLK_TCK);
+  const auto times = ParseProcStat(std::string_view(buffer_.data(), length_));
+  if (!times) return false;
+  sample_ = ToNtSample(*times, ticks_per_second_);
+  return sample_.has_value();
+}
+
+const NtSample* ProcStatCounters::Serve(Field field) {
+  if (!sample_ || served_[field]) {
+    if (!ReadSample()) return nullptr;
+  }
+  served_[field] = true;
+  return &*sample_;
+}
+
+bool ProcStatCounters::ProcessorCount(std::uint32_t& count) {
+  const NtSample* sample = Serve(kCount);
+  if (!sample) return false;
+  count = sample->processor_count;
+  return true;
+}
+
+bool ProcStatCounters::SystemTime(std::int64_t& time) {
+  const NtSample* sample = Serve(kTime);
+  if (!sample) return false;
+  time = sample->system_time;
+  return true;
+}
+
+bool ProcStatCounters::IdleTime(std::int64_t& idle) {
+  const NtSample* sample = Serve(kIdle);
+  if (!sample) return false;
+  idle = sample->idle_time;
+  sample_.reset();  // the last value of a sample: the next one reads the file again
+  return true;
+}
+
+}  // namespace vel
