@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/app_facts.h"
 #include "toolkit/backend.h"
@@ -49,6 +51,25 @@ class Application : public BackendEvents {
   // Pushes what changed (label texts, pictures) of visible windows to the back end.
   void Flush();
 
+  // Marks a run of program code (a handler) for its lifetime. Controls ended by an unload while
+  // any such run is under way are deleted only when the outermost one returns, so a handler may
+  // unload its own form; what changed is flushed at the end of each run.
+  class Dispatch {
+   public:
+    explicit Dispatch(Application& app);
+    ~Dispatch();
+    Dispatch(const Dispatch&) = delete;
+    Dispatch& operator=(const Dispatch&) = delete;
+
+   private:
+    Application& app_;
+  };
+  bool Dispatching() const { return depth_ > 0; }
+  // Takes the controls of an unloaded form: deleted now, or when the outermost run returns.
+  void Retire(std::vector<std::unique_ptr<Control>> controls);
+  // Deletes at once the retired controls of a form that is being destroyed.
+  void DropRetired(const Form& form);
+
   // BackendEvents
   void OnTimer(int timer) override;
   void OnClick(int control) override;
@@ -64,6 +85,8 @@ class Application : public BackendEvents {
   std::map<std::string, Form*> forms_;
   std::map<int, Control*> controls_;
   std::map<int, Form*> windows_;
+  int depth_ = 0;
+  std::vector<std::unique_ptr<Control>> retired_;
 };
 
 }  // namespace vel

@@ -28,11 +28,18 @@ class Control {
   virtual void UserClick();
   // Pushes deferred state to the back end (only while the window is visible).
   virtual void Flush() {}
+  // Forgets what the back end was last given, so the next Flush pushes everything (on Show).
+  virtual void Invalidate() {}
+  // False once its form was unloaded: a stale reference then changes nothing on screen and runs
+  // no handler.
+  bool Alive() const { return alive_; }
 
  protected:
+  friend class Form;
   Form& owner_;
   const ControlLayout& layout_;
   int handle_;
+  bool alive_ = true;
 };
 
 // Belongs to its form: runs only while the form is loaded, enabled and with an interval above 0.
@@ -44,9 +51,11 @@ class Timer : public Control {
   void SetInterval(int ms);  // restarts the wait when running
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
+  bool Running() const { return running_; }  // the back end timer is started
   void Tick();  // runs the tick handler
 
  private:
+  friend class Form;
   void Sync();
   int interval_;
   bool enabled_;
@@ -63,11 +72,15 @@ class PictureBox : public Control {
   // A picture held by reference (the tray icon owner holds the current icon this way).
   void SetHeld(const Canvas* picture) { held_ = picture; }
   const Canvas* Held() const { return held_; }
+  // What the back end shows: the held picture when there is one, else the drawing surface.
+  const Canvas& Shown() const { return held_ ? *held_ : canvas_; }
   void Flush() override;
+  void Invalidate() override { shownPicture_ = nullptr; }
 
  private:
   Canvas canvas_;
   const Canvas* held_ = nullptr;
+  const Canvas* shownPicture_ = nullptr;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
 };
 
@@ -77,6 +90,7 @@ class Label : public Control {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& text);
   void Flush() override;
+  void Invalidate() override { dirty_ = true; }
 
  private:
   std::string caption_;
@@ -84,7 +98,8 @@ class Label : public Control {
   bool dirty_ = true;
 };
 
-// Value 0, 1 or 2; a change from code or from the user runs the click handler.
+// Value 0, 1 or 2; a change from code or from the user runs the click handler. Other values are
+// refused and change nothing.
 class CheckBox : public Control {
  public:
   CheckBox(Form& owner, const ControlLayout& layout, int handle);

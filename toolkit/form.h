@@ -94,6 +94,9 @@ class Form {
   template <class T>
   T& As(const std::string& name, ControlKind kind);
   MenuItem* FindMenu(MenuItem& item, const std::string& name);
+  // Ends the window, controls and timers without asking the unload handler.
+  void Teardown();
+  void ShowControls();  // everything to the back end, after the window became visible
 
   Application& app_;
   FormLayout layout_;
@@ -102,6 +105,7 @@ class Form {
   bool loaded_ = false;
   bool visible_ = false;
   int handle_ = 0;
+  std::string caption_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<std::string, Control*> byName_;
   std::map<std::string, std::function<void()>> clicks_;
