@@ -1,0 +1,17 @@
+#include <memory>
+#include <string>
+
+#include "controller/autostart.h"
+#include "controller/config_home.h"
+#include "controller/xdg_autostart.h"
+
+namespace vel {
+
+std::unique_ptr<Autostart> CreatePlatformAutostart() {
+  const std::string config = XdgConfigHome();
+  return std::make_unique<XdgAutostart>(config.empty() ? std::string() : config + "/autostart");
+}
+
+std::string ExecutablePath(const AppFacts& facts) { return facts.directory + "/" + facts.exeName; }
+
+}  // namespace vel

@@ -1,0 +1,366 @@
+#include "controller/frm_main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "controller/atomic_file.h"
+#include "controller/settings_file.h"
+#include "resources/frm_main_layout.h"
+#include "resources/tray_icons.h"
+
+namespace vel {
+namespace {
+
+constexpr char kProgramName[] = "Velmora";
+constexpr char kReadingFailed[] = "Error while retrieving CPU usage";
+constexpr std::uint32_t kTrayRecordSize = 88;
+constexpr std::uint32_t kTrayFlags = 7;  // message, icon and tip
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Start-up and shutdown run every step under one rule: a step that fails is skipped and the
+// next one runs.
+template <class F>
+void Step(F&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+std::string OptionName(int number) { return "Option" + std::to_string(number); }
+
+// The five display modes: the option, its meter window, and its menu item.
+struct DisplayMode {
+  int option;
+  const char* window;
+  const char* menuItem;
+};
+constexpr std::array<DisplayMode, 5> kModes{{
+    {6, "FrmBigBar", "MenuShowLarge"},
+    {7, "FrmLittleBar", "MenuLittle"},
+    {8, "FrmGraph", "MenuGraph"},
+    {9, "FrmLittleBarGraph", "MenuLittleWithGraph"},
+    {10, "FrmNumber", "MenuNumbers"},
+}};
+
+// The windows each mode unloads before it shows its own, in this order.
+const std::array<const char*, 4>& UnloadOrder(int option) {
+  static const std::array<std::array<const char*, 4>, 5> orders{{
+      {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber"},
+      {"FrmGraph", "FrmBigBar", "FrmLittleBarGraph", "FrmNumber"},
+      {"FrmLittleBar", "FrmBigBar", "FrmLittleBarGraph", "FrmNumber"},
+      {"FrmLittleBar", "FrmBigBar", "FrmGraph", "FrmNumber"},
+      {"FrmLittleBar", "FrmBigBar", "FrmGraph", "FrmLittleBarGraph"},
+  }};
+  return orders.at(static_cast<std::size_t>(option - 6));
+}
+
+const DisplayMode& ModeOf(int option) { return kModes.at(static_cast<std::size_t>(option - 6)); }
+
+// The order in which ApplyRefreshInterval reaches the meter windows.
+constexpr std::array<const char*, 5> kTimerOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
+                                                 "FrmNumber", "FrmBigBar"};
+
+constexpr int SpeedInterval(int option) {
+  return option == 3 ? 500 : option == 4 ? 1000 : 2000;
+}
+
+// What the user is shown of a reading.
+std::int32_t Shown(std::int32_t reading) { return std::clamp<std::int32_t>(reading, 0, 100); }
+
+}  // namespace
+
+std::array<char, 64> TrayTip(std::int32_t reading) {
+  std::array<char, 64> tip;
+  tip.fill(' ');
+  std::string text = "CPU Usage: " + std::to_string(Shown(reading)) + "%";
+  text += '\0';
+  std::copy_n(text.begin(), std::min(text.size(), tip.size()), tip.begin());
+  return tip;
+}
+
+int ColourIconIndex(std::int32_t reading) {
+  const std::int32_t v = Shown(reading);
+  return v <= 5 ? 1 : (v + 4) / 5;
+}
+
+int NumberIconIndex(std::int32_t reading) { return Shown(reading) + 1; }
+
+FrmMain::FrmMain(Application& app, ControllerServices services)
+    : Form(app, FrmMainLayout(), FrmMainMenu()), services_(std::move(services)) {
+  OnTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
+  OnMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
+  OnClick("Check2", [this] { Check2_Click(); });
+  for (int option = 3; option <= 5; ++option) {
+    OnClick(OptionName(option), [this, option] { SpeedClick(option); });
+  }
+  for (const DisplayMode& mode : kModes) {
+    const int option = mode.option;
+    OnClick(OptionName(option), [this, option] { DisplayModeClick(option); });
+    OnClick(mode.menuItem, [this, option] { ShowModeFromMenu(option); });
+  }
+  OnClick("MenuSettings", [this] { Show(); });
+  OnClick("menuabout", [this] {
+    if (Form* about = App().FindForm("frmAbout")) about->Show();
+  });
+  OnClick("menuExit", [this] { menuExit_Click(); });
+}
+
+FrmMain::~FrmMain() = default;
+
+// --- MeterHost ---------------------------------------------------------------------------
+
+bool FrmMain::OptionSelected(int number) { return option(OptionName(number)).Value(); }
+
+int FrmMain::Check1Value() { return check("Check1").Value(); }
+
+void FrmMain::ApplyRefreshInterval(int ms) {
+  timer("tmrRefresh").SetInterval(ms);
+  for (const char* name : kTimerOrder) {
+    // Setting the interval loads a window that is not loaded; one that cannot be loaded must
+    // not keep the others from their interval.
+    Step([&] { MeterForm(name).timer("Timer1").SetInterval(ms); });
+  }
+}
+
+Form& FrmMain::MeterForm(const std::string& name) {
+  Form* form = App().FindForm(name);
+  if (!form) throw std::runtime_error("no window " + name);
+  return *form;
+}
+
+// --- Start and stop ------------------------------------------------------------------------
+
+void FrmMain::Form_Load() {
+  std::string directory;
+  Step([&] { directory = App().App().directory; });
+  Step([&] { App().DoEvents(); });
+  Step([&] {
+    settingsPath_ = !services_.settingsPath.empty()
+                        ? services_.settingsPath
+                        : directory + kPathSeparator + "Settings.inf";
+  });
+  Step([&] { ReadPhase(); });
+  Step([&] { App().DoEvents(); });
+  ApplyPhase();  // each assignment is a step of its own
+  Step([&] { App().DoEvents(); });
+  Step([&] { SetCaption("Натройки"); });
+  Step([&] { App().DoEvents(); });
+  Step([&] {
+    // Three separate tests: normally exactly one applies.
+    for (int option = 3; option <= 5; ++option) {
+      if (OptionSelected(option)) ApplyRefreshInterval(SpeedInterval(option));
+    }
+  });
+  Step([&] { App().DoEvents(); });
+  Step([&] { SysTray(); });
+  Step([&] {
+    if (services_.raisePriority) services_.raisePriority();
+  });
+  Step([&] {
+    sampler_.reset();
+    if (services_.samplers) sampler_ = services_.samplers();
+  });
+  Step([&] {
+    if (sampler_) sampler_->Initialize();
+  });
+  Step([&] { timer("tmrRefresh").SetEnabled(true); });
+  Step([&] { tmrRefresh_Timer(); });
+  Step([&] {
+    if (check("Check3").Value() != 1) return;
+    for (const char* name : {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber",
+                             "FrmBigBar"}) {
+      Step([&] { MeterForm(name).Unload(); });
+    }
+    App().DoEvents();
+  });
+  Step([&] { Hide(); });
+}
+
+void FrmMain::ReadPhase() { settingTexts_ = ReadSettingTexts(settingsPath_); }
+
+void FrmMain::ApplyPhase() {
+  auto applyCheck = [this](int number) {
+    Step([&] {
+      const std::optional<int> value = CheckValueFromText(settingTexts_.at(number - 1));
+      if (value) check("Check" + std::to_string(number)).SetValue(*value);
+    });
+  };
+  auto applyOption = [this](int number) {
+    Step([&] {
+      const std::optional<bool> value =
+          OptionValueFromText(settingTexts_.at(kCheckCount + number - 1));
+      if (value) option(OptionName(number)).SetValue(*value);
+    });
+  };
+  // The order matters: a meter window shown by a display-mode option reads "on top", the speed
+  // and the position options as they stand at that moment.
+  for (int n = 1; n <= 3; ++n) applyCheck(n);
+  for (int n = 1; n <= 5; ++n) applyOption(n);
+  for (int n = 11; n <= 17; ++n) applyOption(n);
+  for (int n = 6; n <= 10; ++n) applyOption(n);
+}
+
+void FrmMain::Form_QueryUnload(bool& cancel) {
+  // The settings window is only ever hidden; "Exit" is the one way out.
+  cancel = true;
+  Hide();
+}
+
+void FrmMain::menuExit_Click() {
+  Step([&] { WriteSettings(); });
+  Step([&] { App().DoEvents(); });
+  Step([&] { App().Native().NotifyIcon(TrayOp::Delete, trayIconData_); });
+  Step([&] { timer("tmrRefresh").SetEnabled(false); });
+  Step([&] {
+    if (sampler_) sampler_->Terminate();
+  });
+  Step([&] { sampler_.reset(); });
+  Step([&] { App().DoEvents(); });
+  Step([&] { App().End(); });
+}
+
+void FrmMain::WriteSettings() {
+  std::array<std::optional<int>, kCheckCount> checks;
+  std::array<std::optional<bool>, kOptionCount> options;
+  for (int n = 1; n <= kCheckCount; ++n) {
+    Step([&] { checks[n - 1] = check("Check" + std::to_string(n)).Value(); });
+  }
+  for (int n = 1; n <= kOptionCount; ++n) {
+    Step([&] { options[n - 1] = option(OptionName(n)).Value(); });
+  }
+  // A file that cannot be written loses the settings quietly; the old one stays whole.
+  ReplaceFileAtomically(settingsPath_, SettingsFileText(checks, options));
+}
+
+// --- Display mode and speed ----------------------------------------------------------------
+
+void FrmMain::SpeedClick(int option) {
+  if (!OptionSelected(option)) return;
+  ApplyRefreshInterval(SpeedInterval(option));
+}
+
+void FrmMain::DisplayModeClick(int option) {
+  bool selected = false;
+  Step([&] { selected = OptionSelected(option); });
+  if (!selected) return;
+  for (const char* name : UnloadOrder(option)) {
+    Step([&] { MeterForm(name).Unload(); });
+  }
+  Step([&] { App().DoEvents(); });
+  Step([&] { MeterForm(ModeOf(option).window).Show(); });
+  Step([&] { SetModeChecks(option); });
+}
+
+void FrmMain::ShowModeFromMenu(int option) {
+  // Selecting runs the mode's handler only when it was not selected; running it again anyway
+  // brings back a window the user closed.
+  this->option(OptionName(option)).SetValue(true);
+  DisplayModeClick(option);
+  SetModeChecks(option);
+}
+
+void FrmMain::SetModeChecks(int option) {
+  for (const DisplayMode& mode : kModes) Menu(mode.menuItem).checked = mode.option == option;
+}
+
+// --- Autostart -----------------------------------------------------------------------------
+
+void FrmMain::Check2_Click() {
+  const int value = check("Check2").Value();
+  if (!services_.autostart) return;
+  if (value == 1) services_.autostart->AddToRun(kProgramName, ExecutablePath(App().App()));
+  if (value == 0) services_.autostart->RemoveFromRun(kProgramName);
+}
+
+// --- The tray icon -------------------------------------------------------------------------
+
+void FrmMain::SysTray() {
+  PictureBox& pic1 = picture("Pic1");
+  trayIconData_.cbSize = kTrayRecordSize;
+  trayIconData_.hWnd = pic1.Handle();
+  trayIconData_.hIcon = pic1.Held();
+  trayIconData_.uID = 1;
+  trayIconData_.uFlags = kTrayFlags;
+  trayIconData_.uCallbackMessage = kWmMouseMove;
+  trayAdded_ = App().Native().NotifyIcon(TrayOp::Add, trayIconData_);
+}
+
+void FrmMain::ModifyIcon() {
+  PictureBox& pic1 = picture("Pic1");
+  trayIconData_.cbSize = kTrayRecordSize;
+  trayIconData_.hWnd = pic1.Handle();
+  trayIconData_.hIcon = pic1.Held();
+  trayIconData_.uID = 1;
+  trayIconData_.uFlags = kTrayFlags;
+  trayIconData_.uCallbackMessage = kWmMouseMove;
+  trayIconData_.szTip = TrayTip(lastUsage_);
+  // An add that failed at start (no notification area yet) is tried again with each update.
+  if (trayAdded_) {
+    App().Native().NotifyIcon(TrayOp::Modify, trayIconData_);
+  } else {
+    trayAdded_ = App().Native().NotifyIcon(TrayOp::Add, trayIconData_);
+  }
+}
+
+void FrmMain::tmrRefresh_Timer() {
+  UsageReading reading;
+  try {
+    if (sampler_) reading = sampler_->Query();
+  } catch (...) {
+    reading.reset();  // a fault inside the sampler is a failed reading
+  }
+  if (!reading) {
+    // Stopped first, so that one failure brings one message box.
+    timer("tmrRefresh").SetEnabled(false);
+    App().MsgBox(kReadingFailed);
+    return;
+  }
+  lastUsage_ = *reading;
+  // The two styles are separate tests, as the options are read afresh on every tick.
+  if (option("Option1").Value()) {
+    picture("Pic1").SetHeld(&IL1(ColourIconIndex(lastUsage_)));
+    App().DoEvents();
+    if (App().Ended()) return;
+    ModifyIcon();
+    App().DoEvents();
+    if (App().Ended()) return;
+  }
+  if (option("Option2").Value()) {
+    picture("Pic1").SetHeld(&IL2(NumberIconIndex(lastUsage_)));
+    App().DoEvents();
+    if (App().Ended()) return;
+    ModifyIcon();
+    App().DoEvents();
+  }
+}
+
+void FrmMain::pic1_MouseMove(double x) {
+  // The shell's mouse message arrives as X = message * twips per pixel.
+  const double message = std::nearbyint(x / App().TwipsPerPixelX());  // halves to even
+  lastTrayMessage_ =
+      std::isfinite(message) && std::abs(message) <= std::numeric_limits<int>::max()
+          ? static_cast<int>(message)
+          : 0;
+  if (trayMenuBusy_) return;
+  trayMenuBusy_ = true;
+  // Cleared however the menu ends, or no menu would ever open again.
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{trayMenuBusy_};
+  if (lastTrayMessage_ == kWmLButtonUp || lastTrayMessage_ == kWmRButtonUp) {
+    PopupMenu("mnufile");
+  }
+}
+
+}  // namespace vel

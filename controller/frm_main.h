@@ -1,0 +1,88 @@
+// FrmMain: the settings window, the owner of the tray icon and its pop-up menu, of the refresh
+// timer and of the controller's own load sampler. Its load step starts the program and its
+// "Exit" item ends it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controller/autostart.h"
+#include "meters/meter_host.h"
+#include "sampling/load_sampler.h"
+#include "toolkit/backend.h"
+#include "toolkit/form.h"
+
+namespace vel {
+
+// What the controller needs of the platform.
+struct ControllerServices {
+  SamplerFactory samplers;
+  Autostart* autostart = nullptr;       // may be missing: then the box changes nothing
+  std::function<void()> raisePriority;  // may be missing
+  std::string settingsPath;             // empty: Settings.inf in the program directory
+};
+
+class FrmMain : public Form, public MeterHost {
+ public:
+  FrmMain(Application& app, ControllerServices services);
+  ~FrmMain() override;
+
+  // MeterHost
+  bool OptionSelected(int number) override;
+  int Check1Value() override;
+  void ApplyRefreshInterval(int ms) override;
+
+  // Handlers, public so that the program's other parts and tests can run them as the toolkit
+  // would.
+  void tmrRefresh_Timer();
+  void pic1_MouseMove(double x);
+  void menuExit_Click();
+  void DisplayModeClick(int option);  // Option6..Option10
+  void SpeedClick(int option);        // Option3..Option5
+  void ShowModeFromMenu(int option);  // the five "Show ..." items
+  void Check2_Click();
+
+  // The tray icon.
+  void SysTray();
+  void ModifyIcon();
+  const TrayIconData& TrayIcon() const { return trayIconData_; }
+  std::int32_t LastUsage() const { return lastUsage_; }
+  bool TrayMenuBusy() const { return trayMenuBusy_; }
+  int LastTrayMessage() const { return lastTrayMessage_; }
+
+  // Settings.inf.
+  const std::string& SettingsFilePath() const { return settingsPath_; }
+  void WriteSettings();
+  LoadSampler* Sampler() const { return sampler_.get(); }
+
+ protected:
+  void Form_Load() override;
+  void Form_QueryUnload(bool& cancel) override;
+
+ private:
+  void ReadPhase();
+  void ApplyPhase();
+  void SetModeChecks(int option);
+  Form& MeterForm(const std::string& name);
+
+  ControllerServices services_;
+  std::string settingsPath_;
+  std::array<std::string, 20> settingTexts_;
+  std::unique_ptr<LoadSampler> sampler_;
+  TrayIconData trayIconData_;
+  bool trayAdded_ = false;
+  std::int32_t lastUsage_ = 0;
+  bool trayMenuBusy_ = false;
+  int lastTrayMessage_ = 0;
+};
+
+// The text of the tray tip for a reading: "CPU Usage: N%" with N held to 0..100, one NUL, then
+// spaces up to 64 characters.
+std::array<char, 64> TrayTip(std::int32_t reading);
+// The colour picture (1..20) and number picture (1..101) that show a reading, held to 0..100.
+int ColourIconIndex(std::int32_t reading);
+int NumberIconIndex(std::int32_t reading);
+
+}  // namespace vel

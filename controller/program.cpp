@@ -1,0 +1,80 @@
+#include "controller/program.h"
+
+#include <memory>
+#include <utility>
+
+#include "about/frm_about.h"
+#include "controller/frm_main.h"
+#include "meters/md_misc.h"
+#include "meters/meter_windows.h"
+
+namespace vel {
+namespace {
+
+// Stands in when no system tools were given: every look-up and launch simply fails, which the
+// about window reports as it would on a system without the tool.
+class NoSystemTools : public SystemTools {
+ public:
+  bool ReadMachineValue(const std::string&, const std::string&, std::size_t, std::uint32_t&,
+                        std::vector<std::uint8_t>&) override {
+    return false;
+  }
+  bool OrdinaryFileExists(const std::string&) override { return false; }
+  bool Launch(const std::string&) override { return false; }
+  bool OpenUrl(const std::string&, const std::string&) override { return false; }
+};
+
+}  // namespace
+
+// Declared in the order they are made; they end in reverse, the controller last, since every
+// meter window holds it as its host.
+struct Program::Forms {
+  ProgramServices services;
+  NoSystemTools noTools;
+  UsageHistory history;
+  std::unique_ptr<FrmMain> main;
+  std::unique_ptr<FrmBigBar> bigBar;
+  std::unique_ptr<FrmLittleBar> littleBar;
+  std::unique_ptr<FrmGraph> graph;
+  std::unique_ptr<FrmLittleBarGraph> littleBarGraph;
+  std::unique_ptr<FrmNumber> number;
+  std::unique_ptr<frmAbout> about;
+};
+
+Program::Program(Application& app, ProgramServices services)
+    : forms_(std::make_unique<Forms>()) {
+  Forms& f = *forms_;
+  f.services = std::move(services);
+  ControllerServices controller;
+  controller.samplers = f.services.samplers;
+  controller.autostart = f.services.autostart.get();
+  controller.raisePriority = f.services.raisePriority;
+  controller.settingsPath = f.services.settingsPath;
+  f.main = std::make_unique<FrmMain>(app, std::move(controller));
+  const SamplerFactory& samplers = f.services.samplers;
+  f.bigBar = std::make_unique<FrmBigBar>(app, *f.main, samplers, f.history);
+  f.littleBar = std::make_unique<FrmLittleBar>(app, *f.main, samplers, f.history);
+  f.graph = std::make_unique<FrmGraph>(app, *f.main, samplers, f.history);
+  f.littleBarGraph = std::make_unique<FrmLittleBarGraph>(app, *f.main, samplers, f.history);
+  f.number = std::make_unique<FrmNumber>(app, *f.main, samplers, f.history);
+  SystemTools& tools = f.services.tools ? *f.services.tools : f.noTools;
+  f.about = std::make_unique<frmAbout>(app, tools, f.services.webPage);
+}
+
+Program::~Program() {
+  // Reverse order of making: the host goes last.
+  Forms& f = *forms_;
+  f.about.reset();
+  f.number.reset();
+  f.littleBarGraph.reset();
+  f.graph.reset();
+  f.littleBar.reset();
+  f.bigBar.reset();
+  f.main.reset();
+}
+
+void Program::Start() { forms_->main->Load(); }
+
+FrmMain& Program::Main() { return *forms_->main; }
+
+}  // namespace vel

@@ -1,0 +1,37 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "controller/config_home.h"
+#include "controller/settings_location.h"
+
+namespace vel {
+namespace {
+
+constexpr char kFileName[] = "Settings.inf";
+
+// Tried by creating a file of our own there: permission bits alone do not tell (root, ACLs,
+// read-only mounts).
+bool FolderWritable(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string probe = folder + "/.velmora-write-test-" + std::to_string(::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace
+
+std::string SettingsPath(const AppFacts& facts) {
+  if (FolderWritable(facts.directory)) return facts.directory + "/" + kFileName;
+  const std::string config = XdgConfigHome();
+  // Nowhere better to go: the program directory, where the write will fail quietly.
+  if (config.empty()) return facts.directory + "/" + kFileName;
+  // The folder is made when the file is first written.
+  return config + "/velmora/" + kFileName;
+}
+
+}  // namespace vel

@@ -1,0 +1,82 @@
+#include "controller/xdg_autostart.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "controller/atomic_file.h"
+#include "controller/utf8_path.h"
+
+namespace vel {
+namespace {
+
+// The file name from the program name: lower case, and nothing that could leave the folder.
+std::string EntryFileName(const std::string& programName) {
+  std::string name;
+  for (char c : programName) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    name += plain ? c : '_';
+  }
+  return (name.empty() ? std::string("velmora") : name) + ".desktop";
+}
+
+// The string escapes of desktop-entry values.
+std::string EscapeString(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
+  return out;
+}
+
+}  // namespace
+
+std::string DesktopExecValue(const std::string& programPath) {
+  // One quoted argument: inside the quotes '"', '`', '$' and '\' take a backslash. A literal
+  // '%' must be doubled anywhere in Exec, or it would be read as a field code.
+  std::string quoted = "\"";
+  for (char c : programPath) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  // The string escapes are undone before the quoting is read, so every backslash doubles again.
+  return EscapeString(quoted);
+}
+
+std::string DesktopEntryText(const std::string& programName, const std::string& programPath) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=" + EscapeString(programName) + "\n"
+         "Exec=" + DesktopExecValue(programPath) + "\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+XdgAutostart::XdgAutostart(std::string folder) : folder_(std::move(folder)) {}
+
+std::string XdgAutostart::EntryPath(const std::string& programName) const {
+  return folder_ + "/" + EntryFileName(programName);
+}
+
+void XdgAutostart::AddToRun(const std::string& programName, const std::string& fileToRun) {
+  if (folder_.empty()) return;
+  ReplaceFileAtomically(EntryPath(programName), DesktopEntryText(programName, fileToRun));
+}
+
+void XdgAutostart::RemoveFromRun(const std::string& programName) {
+  if (folder_.empty()) return;
+  std::error_code ec;  // a missing entry is what we want anyway
+  std::filesystem::remove(PathFromUtf8(EntryPath(programName)), ec);
+}
+
+}  // namespace vel
