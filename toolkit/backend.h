@@ -67,6 +67,11 @@ class Backend {
   // Windows. CreateWindow makes the window and all its controls, hidden; controls[i] is the
   // handle of layout.controls[i]. Timers in the layout are the runtime's and get no native
   // object. Positions and sizes are twips of the outer window (frame and title bar included).
+  // The new window is placed from the layout: its client area at clientLeft/clientTop, or,
+  // with centerOnScreen, the outer window centred on the screen. Labels start with their
+  // layout caption, check boxes and option buttons with their layout value; afterwards they
+  // change only through SetText/SetValue (a click is reported, never applied by the back end).
+  // SetVisible(true) on a hidden window shows and activates it (OnActivate follows).
   virtual void CreateWindow(int window, const FormLayout& layout,
                             const std::vector<int>& controls) = 0;
   virtual void DestroyWindow(int window) = 0;
@@ -87,7 +92,8 @@ class Backend {
   virtual void StartTimer(int timer, int intervalMs) = 0;
   virtual void StopTimer(int timer) = 0;
 
-  // Runs the pending native events (which may call back into the runtime) and returns.
+  // Runs the pending native events (which may call back into the runtime) and returns. It may
+  // be called from inside a handler that an event started (re-entry is expected).
   virtual void PumpEvents() = 0;
   // Modal; events keep flowing while it is open. An empty title never reaches here: the
   // runtime passes the application's title.
