@@ -1,0 +1,226 @@
+// The meter windows' load, placement, activation and tick over the headless back end.
+#include <cmath>
+
+#include "meter_fixture.h"
+
+namespace vel::test {
+namespace {
+
+TEST_F(MeterTest, ShowingOneWindowWithASpeedLoadsAllFive) {
+  struct {
+    int option, ms;
+  } speeds[] = {{3, 500}, {4, 1000}, {5, 2000}};
+  for (const auto& s : speeds) {
+    for (const std::string& name : kMeterNames) app.FindForm(name)->Unload();
+    host.options = {s.option};
+    graph.Show();
+    EXPECT_EQ(LoadedCount(), 5) << s.ms;
+    for (const std::string& name : kMeterNames) {
+      EXPECT_EQ(backend.Visible(name), name == "FrmGraph") << name;
+      EXPECT_TRUE(backend.TimerRunning(name, "Timer1")) << name;
+      EXPECT_EQ(backend.TimerInterval(name, "Timer1"), s.ms) << name;
+    }
+  }
+  for (const std::string& name : kMeterNames) {
+    EXPECT_EQ(samplers[name].created, 3) << name;  // one per load
+    EXPECT_EQ(samplers[name].initialized, 3) << name;
+  }
+  // Each window's own sampler ticks: one reading per window per interval.
+  backend.Advance(2000);
+  for (const std::string& name : kMeterNames) EXPECT_EQ(samplers[name].queried, 1) << name;
+}
+
+TEST_F(MeterTest, WithoutASpeedOnlyTheShownWindowLoads) {
+  graph.Show();
+  EXPECT_TRUE(graph.Visible());
+  EXPECT_EQ(LoadedCount(), 1);
+  EXPECT_TRUE(host.applied.empty());
+  EXPECT_EQ(backend.TimerInterval("FrmGraph", "Timer1"), 1000);  // the layout's
+  EXPECT_EQ(samplers["FrmGraph"].created, 1);
+  EXPECT_EQ(samplers["FrmBigBar"].created, 0);
+}
+
+TEST_F(MeterTest, PlacementFollowsThePositionOption) {
+  const float sw = 1024 * 15, sh = 768 * 15;
+  // What the formula gives, set on whole pixels as a real window is.
+  auto px = [](float twips) { return std::round(twips / 15) * 15; };
+  for (const std::string& name : kMeterNames) {
+    MeterWindow& w = Meter(name);
+    w.Load();
+    const auto* rec = backend.Window(name);
+    const float ow = static_cast<float>(rec->width), oh = static_cast<float>(rec->height);
+    w.Unload();
+    struct {
+      std::set<int> options;
+      float left, top;
+    } cases[] = {
+        {{11}, sw / 2 - ow / 2, sh / 2 - oh / 2},
+        {{12}, sw - ow, 0},
+        {{13}, 0, 0},
+        {{14}, sw / 2 - ow / 2, 0},
+        {{15}, sw - ow, sh - oh - 500},
+        {{16}, 0, sh - oh - 500},
+        {{17}, sw / 2 - ow / 2, sh - oh - 500},
+        {{12, 16}, 0, sh - oh - 500},  // were several set, the last would stand
+    };
+    for (const auto& c : cases) {
+      host.options = c.options;
+      w.Load();
+      EXPECT_EQ(backend.Window(name)->left, px(c.left)) << name << " " << *c.options.rbegin();
+      EXPECT_EQ(backend.Window(name)->top, px(c.top)) << name << " " << *c.options.rbegin();
+      w.Unload();
+    }
+  }
+}
+
+TEST_F(MeterTest, WithoutAPositionTheClientAreaOpensAtTheLayoutsPlace) {
+  for (const std::string& name : kMeterNames) {
+    Meter(name).Load();
+    const auto* rec = backend.Window(name);
+    const double frame = HeadlessBackend::kToolBorder * 15;
+    const double title = HeadlessBackend::kToolTitle * 15;
+    EXPECT_EQ(rec->left + frame, 45) << name;
+    EXPECT_EQ(rec->top + frame + title, 285) << name;
+  }
+}
+
+TEST_F(MeterTest, ShowingALoadedWindowDoesNotPlaceItAgain) {
+  host.options = {13};
+  graph.Load();
+  host.options = {15};
+  graph.Show();
+  EXPECT_EQ(backend.Window("FrmGraph")->left, 0);
+  EXPECT_EQ(backend.Window("FrmGraph")->top, 0);
+}
+
+TEST_F(MeterTest, GoesOnTopWhenActivatedOnlyForATickedBox) {
+  for (int check : {0, 1, 2}) {
+    host.check1 = check;
+    number.Unload();
+    number.Show();  // showing activates it
+    backend.Deliver();
+    EXPECT_EQ(backend.Window("FrmNumber")->topmostCalls, check == 1 ? 1 : 0) << check;
+  }
+}
+
+TEST_F(MeterTest, LabelShowsTheReadingHeldToTheScale) {
+  struct {
+    UsageReading reading;
+    const char* shown;
+  } cases[] = {{0, "0%"}, {7, "7%"}, {100, "100%"}, {150, "100%"}, {-1, "0%"}, {-20, "0%"}};
+  number.Show();
+  EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), "0%");  // before the first tick
+  for (const auto& c : cases) {
+    samplers["FrmNumber"].script = {c.reading};
+    backend.Advance(1000);
+    EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), c.shown) << *c.reading;
+  }
+  EXPECT_TRUE(backend.TimerRunning("FrmNumber", "Timer1"));
+  EXPECT_TRUE(backend.messageBoxes.empty());
+}
+
+TEST_F(MeterTest, EachWindowDrawsWithItsOwnRoutine) {
+  host.options = {4};
+  graph.Show();
+  for (const std::string& name : kMeterNames) samplers[name].steady = 100;
+  backend.Advance(1000);
+  // The big bar lights its lowest segment (row 302), the little bars their top one (row 5)
+  // and draw nothing below their 11 segments.
+  EXPECT_EQ(bigBar.picture("picUsage").Picture().Pixel(30, 302), kSegmentLit);
+  EXPECT_EQ(bigBar.picture("picUsage").Picture().Pixel(30, 5), kSegmentLit);
+  for (MeterWindow* w :
+       {static_cast<MeterWindow*>(&littleBar), static_cast<MeterWindow*>(&littleBarGraph)}) {
+    EXPECT_EQ(w->picture("picUsage").Picture().Pixel(30, 5), kSegmentLit) << w->Name();
+    EXPECT_EQ(w->picture("picUsage").Picture().Pixel(30, 38), kBlack) << w->Name();
+  }
+  // Both graph windows add to the one history: two readings in one interval.
+  EXPECT_EQ(history[97], 0);
+  EXPECT_EQ(history[98], 100);
+  EXPECT_EQ(history[99], 100);
+  // And the visible graph reached the screen.
+  const auto* shown = backend.Control("FrmGraph", "picGraph");
+  ASSERT_TRUE(shown->picture.has_value());
+  EXPECT_EQ(shown->picture->Argb(), graph.picture("picGraph").Picture().Argb());
+}
+
+TEST_F(MeterTest, BothGraphsTakeEachOthersReadings) {
+  host.options = {4};
+  graph.Show();
+  samplers["FrmGraph"].steady = 10;
+  samplers["FrmLittleBarGraph"].steady = 90;
+  backend.Advance(3000);
+  // Six readings in three seconds, alternating between the two windows' samplers.
+  std::multiset<int> last(history.Values().end() - 6, history.Values().end());
+  EXPECT_EQ(last.count(10), 3u);
+  EXPECT_EQ(last.count(90), 3u);
+  EXPECT_EQ(history[93], 0);
+}
+
+TEST_F(MeterTest, FailedReadingStopsTheTimerAndSaysSoOnce) {
+  number.Show();
+  samplers["FrmNumber"].script = {std::nullopt};
+  bool timerStoppedBeforeBox = false;
+  backend.onMessageBox = [&](const std::string&, const std::string&) {
+    timerStoppedBeforeBox = !backend.TimerRunning("FrmNumber", "Timer1");
+    backend.Advance(5000);  // time goes on while the box is open
+  };
+  backend.Advance(1000);
+  EXPECT_TRUE(timerStoppedBeforeBox);
+  ASSERT_EQ(backend.messageBoxes.size(), 1u);
+  EXPECT_EQ(backend.messageBoxes[0].first, "Error while retrieving CPU usage");
+  EXPECT_EQ(backend.messageBoxes[0].second, "Velmora");
+  EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), ":-(");
+  backend.Advance(10000);
+  EXPECT_EQ(samplers["FrmNumber"].queried, 1);
+  EXPECT_EQ(backend.messageBoxes.size(), 1u);
+}
+
+TEST_F(MeterTest, HiddenWindowReportsItsFailureToo) {
+  host.options = {4};
+  graph.Show();
+  samplers["FrmBigBar"].script = {55, std::nullopt};
+  backend.Advance(1000);
+  DrawBigBar(0, bigBar.picture("picUsage"));  // scribble, to see the failure leaves it alone
+  const auto before = bigBar.picture("picUsage").Picture().Argb();
+  backend.Advance(1000);
+  EXPECT_FALSE(bigBar.Visible());
+  ASSERT_EQ(backend.messageBoxes.size(), 1u);
+  EXPECT_EQ(bigBar.picture("picUsage").Picture().Argb(), before);
+  backend.Advance(5000);
+  bigBar.Show();
+  EXPECT_EQ(backend.Text("FrmBigBar", "lblCpuUsage"), ":-(");
+  EXPECT_FALSE(backend.TimerRunning("FrmBigBar", "Timer1"));
+  EXPECT_EQ(backend.messageBoxes.size(), 1u);
+}
+
+TEST_F(MeterTest, ReloadStartsAfreshWithANewSamplerAndNeverTerminates) {
+  number.Show();
+  samplers["FrmNumber"].script = {std::nullopt};
+  backend.Advance(1000);
+  LoadSampler* first = number.Sampler();
+  number.Unload();
+  EXPECT_EQ(number.Sampler(), first);  // kept until the next load
+  number.Show();
+  EXPECT_EQ(samplers["FrmNumber"].created, 2);
+  EXPECT_EQ(samplers["FrmNumber"].initialized, 2);
+  EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), "0%");
+  EXPECT_TRUE(backend.TimerRunning("FrmNumber", "Timer1"));
+  backend.Advance(1000);
+  EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), "42%");
+  number.Unload();
+  number.Load();
+  EXPECT_EQ(samplers["FrmNumber"].created, 3);
+  EXPECT_EQ(samplers["FrmNumber"].terminated, 0);
+}
+
+TEST_F(MeterTest, CloseBoxUnloadsTheWindowAndItsTimer) {
+  number.Show();
+  backend.Close("FrmNumber");
+  backend.Deliver();
+  EXPECT_FALSE(number.Loaded());
+  backend.Advance(5000);
+  EXPECT_EQ(samplers["FrmNumber"].queried, 0);
+}
+
+}  // namespace
+}  // namespace vel::test
