@@ -1,0 +1,41 @@
+// Autostart through the registry's Run keys. Windows only; the portable side sees Autostart.
+#pragma once
+
+#include <string>
+
+#include "controller/autostart.h"
+#include "toolkit/win32/wide_text.h"
+
+namespace vel {
+
+constexpr wchar_t kRunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Where a Run value lives: an open key or hive, and the key path below it.
+struct RegistryPlace {
+  HKEY root = nullptr;
+  std::wstring path;
+};
+
+// Opens strPath under hKey (creating it when missing) and stores strData under the name strValue
+// as REG_SZ, the length counting the terminating NUL. The key is closed again. True when stored.
+bool SaveString(HKEY hKey, const std::wstring& strPath, const std::wstring& strValue,
+                const std::wstring& strData);
+// Opens strPath under hKey and deletes the value strValue, leaving the key and its other values.
+// True when a value was deleted; a missing key or value is false and harmless.
+bool DeleteValue(HKEY hKey, const std::wstring& strPath, const std::wstring& strValue);
+
+// Registers in the machine-wide key; when that cannot be written (no administrator rights), in
+// the user's own key, so that ticking the box never silently does nothing. Clearing removes the
+// value from both. The places are injectable so that tests never touch the real Run keys.
+class RegistryAutostart : public Autostart {
+ public:
+  RegistryAutostart(RegistryPlace machine, RegistryPlace user);
+  void AddToRun(const std::string& programName, const std::string& fileToRun) override;
+  void RemoveFromRun(const std::string& programName) override;
+
+ private:
+  RegistryPlace machine_;
+  RegistryPlace user_;
+};
+
+}  // namespace vel

@@ -1,0 +1,13 @@
+#include "controller/priority.h"
+
+#include "toolkit/win32/wide_text.h"
+
+namespace vel {
+
+void RaisePlatformPriority() {
+  // Results ignored: without the right to raise them the meter simply runs at normal priority.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+  SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+}
+
+}  // namespace vel

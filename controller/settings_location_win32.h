@@ -1,0 +1,15 @@
+// The Windows choice of the settings folder, apart from the real folders so tests can feed it.
+#pragma once
+
+#include <string>
+
+namespace vel {
+
+// True when a new file can be created in the folder (tried with a temporary file that is
+// deleted again). A folder that does not exist is not writable.
+bool FolderWritable(const std::string& folder);
+// "<programDir>\Settings.inf" when programDir can be written, else
+// "<appDataDir>\Velmora\Settings.inf", creating that folder. UTF-8 paths.
+std::string ChooseSettingsPath(const std::string& programDir, const std::string& appDataDir);
+
+}  // namespace vel

@@ -1,0 +1,137 @@
+// The form runtime's back end on plain Win32 (the W variants throughout).
+//
+// Windows and controls are made from the layouts at the display's real DPI. Check boxes and
+// option buttons do not change themselves: a click is reported and the runtime sets the state,
+// so the program's click semantics hold. Labels, lines and pictures are painted by their parent
+// (window or picture box), which keeps labels transparent over the meter pictures. Timers and
+// the notification icon live on one hidden top-level window, which also receives the shell's
+// "TaskbarCreated" broadcast.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/backend.h"
+#include "toolkit/win32/wide_text.h"
+
+#include <shellapi.h>
+
+namespace vel {
+
+class Win32Backend : public Backend {
+ public:
+  explicit Win32Backend(HINSTANCE instance = GetModuleHandleW(nullptr));
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  // The message loop of the program; returns the exit code of WM_QUIT.
+  int Run();
+  // Keyboard navigation of our windows (Tab, arrows, Enter and Esc for the default and cancel
+  // buttons). True when the message was handled and must not be dispatched.
+  bool PreTranslate(MSG& msg);
+
+  // What End() does; the process ends at once unless a test replaces it.
+  void SetEndAction(std::function<void()> action) { endAction_ = std::move(action); }
+  // How long a failed tray add waits before it is tried again.
+  void SetTrayRetryInterval(unsigned ms) { trayRetryMs_ = ms; }
+
+  // Native handles, for tests and the program's own use.
+  HWND HostWindow() const { return host_; }
+  HWND WindowHandle(int window) const;
+  HWND ControlHandle(int control) const;  // nullptr for painted controls (labels, lines)
+  UINT TrayCallbackMessage() const { return kTrayCallback; }
+  UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
+  bool TrayIconShown() const { return trayAdded_; }
+  bool TrayAddPending() const { return trayPending_; }
+  std::size_t CachedIconCount() const { return icons_.size(); }
+  // The HICON made for a picture (made on first use, then the same handle every time).
+  HICON IconFor(const Canvas* picture);
+
+  // Backend
+  void SetEvents(BackendEvents* events) override { events_ = events; }
+  double TwipsPerPixelX() const override;
+  double TwipsPerPixelY() const override;
+  double ScreenWidthTwips() const override;
+  double ScreenHeightTwips() const override;
+  void CreateWindow(int window, const FormLayout& layout, const std::vector<int>& controls) override;
+  void DestroyWindow(int window) override;
+  void SetVisible(int window, bool visible) override;
+  void SetCaption(int window, const std::string& text) override;
+  void MoveWindow(int window, double leftTwips, double topTwips) override;
+  void WindowRect(int window, double& left, double& top, double& width,
+                  double& height) const override;
+  void SetTopmost(int window) override;
+  void SetValue(int control, int value) override;
+  void SetText(int control, const std::string& text) override;
+  void Repaint(int control, const Canvas& picture) override;
+  void StartTimer(int timer, int intervalMs) override;
+  void StopTimer(int timer) override;
+  void PumpEvents() override;
+  void MessageBox(const std::string& text, const std::string& title) override;
+  std::string PopupMenu(int window, const MenuItem& menu) override;
+  bool NotifyIcon(TrayOp op, const TrayIconData& data) override;
+  void End() override;
+
+ private:
+  static constexpr UINT kTrayCallback = WM_APP + 1;
+  static constexpr UINT_PTR kTrayRetryTimer = 0x7FFF0001;
+  static constexpr int kFirstChildId = 100;
+
+  struct NativeControl;
+  struct NativeWindow;
+  struct CachedIcon {
+    HICON icon = nullptr;
+    std::uint64_t version = 0;
+  };
+
+  static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  NativeWindow* FindWin(int window) const;
+  NativeWindow* WindowOf(HWND hwnd) const;
+  NativeControl* FindControl(int control) const;
+
+  void CreateChildren(NativeWindow& w);
+  void ApplyGeometry(NativeWindow& w);
+  RECT ControlRect(const NativeWindow& w, const NativeControl& c) const;
+  POINT ContainerOrigin(const NativeWindow& w, const std::string& container, HWND& parent) const;
+  bool EffectivelyVisible(const NativeWindow& w, const NativeControl& c) const;
+  HFONT FontFor(const NativeWindow& w, const FontSpec& spec, bool forceBold = false);
+  COLORREF BackgroundOf(const NativeWindow& w) const;
+  void PaintPainted(const NativeWindow& w, HDC dc, HWND parent);
+  void PaintWindow(NativeWindow& w, HDC dc);
+  void PaintPicture(NativeWindow& w, NativeControl& c, HDC dc);
+  int LabelAt(const NativeWindow& w, HWND parent, POINT p) const;
+  void SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture);
+  void UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& picture);
+
+  bool TrayAdd();
+  void TrayRetryLater();
+  NOTIFYICONDATAW TrayRecord();
+
+  HINSTANCE instance_;
+  HWND host_ = nullptr;
+  UINT taskbarCreated_ = 0;
+  UINT systemDpi_ = 96;
+  BackendEvents* events_ = nullptr;
+  std::function<void()> endAction_;
+  std::map<int, std::unique_ptr<NativeWindow>> windows_;
+  std::map<int, NativeControl*> controls_;  // owned by their window
+  std::map<const Canvas*, CachedIcon> icons_;
+  std::map<std::wstring, HFONT> fonts_;
+  // The notification icon: the latest record the runtime gave, and whether the shell has it.
+  TrayIconData tray_{};
+  bool trayAdded_ = false;
+  bool trayPending_ = false;
+  unsigned trayRetryMs_ = 3000;
+};
+
+}  // namespace vel
