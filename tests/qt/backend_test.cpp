@@ -1,0 +1,534 @@
+// The Qt back end with real widgets on the offscreen platform: layouts become widgets of the
+// right pixel sizes, values round-trip without the widgets changing themselves, pictures reach
+// the screen, and native events come back as the runtime expects them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "resources/meter_layouts.h"
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_widgets.h"
+
+namespace vel::qt {
+namespace {
+
+struct Recorder : BackendEvents {
+  std::vector<std::string> log;
+  void OnTimer(int timer) override { log.push_back("timer " + std::to_string(timer)); }
+  void OnClick(int control) override { log.push_back("click " + std::to_string(control)); }
+  void OnCloseRequest(int window) override { log.push_back("close " + std::to_string(window)); }
+  void OnActivate(int window) override { log.push_back("activate " + std::to_string(window)); }
+  void OnMouseMove(int control, double x) override {
+    log.push_back("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
+  }
+  bool Has(const std::string& entry) const {
+    return std::find(log.begin(), log.end(), entry) != log.end();
+  }
+};
+
+ControlLayout Make(const std::string& name, ControlKind kind, int left, int top, int width,
+                   int height, const std::string& container = "") {
+  ControlLayout c;
+  c.name = name;
+  c.kind = kind;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.container = container;
+  return c;
+}
+
+// A small form with one of each control. The first option comes before its frame, so the
+// back end must make containers first.
+FormLayout DemoLayout() {
+  FormLayout f;
+  f.name = "Demo";
+  f.caption = "Демо";
+  f.clientWidth = 3000;
+  f.clientHeight = 1800;
+  f.clientLeft = 300;
+  f.clientTop = 450;
+  f.minButton = true;
+  f.font = FontSpec{"Times New Roman", 9.75, false, 204};
+
+  ControlLayout optA1 = Make("OptA1", ControlKind::OptionButton, 120, 240, 1200, 255, "FrameA");
+  optA1.caption = "Первый";
+  optA1.value = 1;
+  ControlLayout frame = Make("FrameA", ControlKind::Frame, 75, 15, 1500, 1200);
+  frame.caption = "Группа";
+  ControlLayout optA2 = Make("OptA2", ControlKind::OptionButton, 120, 600, 1200, 255, "FrameA");
+  optA2.caption = "Второй";
+  optA2.tooltip = "Update Every 1 Sec.";
+  ControlLayout optB = Make("OptB", ControlKind::OptionButton, 1650, 240, 1200, 255);
+  optB.value = 1;
+  ControlLayout check = Make("Chk", ControlKind::CheckBox, 1650, 600, 1200, 255);
+  check.caption = "Поверх всех окон";
+  ControlLayout pic = Make("pic", ControlKind::PictureBox, 1650, 900, 990, 480);
+  pic.border = true;
+  pic.hasBackColor = true;
+  pic.backColor = kBlack;
+  ControlLayout label = Make("lbl", ControlKind::Label, 0, 0, 900, 255, "pic");
+  label.caption = "0%";
+  label.foreColor = kWhite;
+  label.centered = true;
+  label.transparent = true;
+  label.font = FontSpec{"Times New Roman", 9.75, true, 204};
+  ControlLayout hidden = Make("hidden", ControlKind::Label, 0, 1300, 900, 255);
+  hidden.visible = false;
+  ControlLayout ok = Make("cmdOK", ControlKind::Button, 120, 1400, 900, 345);
+  ok.caption = "OK";
+  ok.isDefault = true;
+  ControlLayout cancel = Make("cmdCancel", ControlKind::Button, 1100, 1400, 900, 345);
+  cancel.caption = "Отмена";
+  cancel.isCancel = true;
+  ControlLayout timer = Make("Timer1", ControlKind::Timer, 0, 0, 0, 0);
+  ControlLayout line = Make("Line1", ControlKind::Line, 0, 1290, 3000, 1290);
+  f.controls = {optA1, frame, optA2, optB, check, pic, label, hidden, ok, cancel, timer, line};
+  return f;
+}
+
+constexpr int kWindow = 1;
+// Handles of DemoLayout's controls, in layout order.
+enum : int {
+  kOptA1 = 101,
+  kFrameA,
+  kOptA2,
+  kOptB,
+  kChk,
+  kPic,
+  kLbl,
+  kHidden,
+  kOk,
+  kCancel,
+  kTimer,
+  kLine
+};
+
+std::vector<int> Handles(const FormLayout& layout, int first) {
+  std::vector<int> h;
+  for (std::size_t i = 0; i < layout.controls.size(); ++i) h.push_back(first + static_cast<int>(i));
+  return h;
+}
+
+// Processes events until the condition holds or a generous deadline passes. The deadline only
+// keeps a broken build from hanging; nothing here measures time.
+template <class Condition>
+bool WaitFor(Condition done) {
+  QDeadlineTimer deadline(10000);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
+
+class QtBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend.SetEvents(&events);
+    layout = DemoLayout();
+    backend.CreateWindow(kWindow, layout, Handles(layout, kOptA1));
+  }
+  int Px(double twips) const {
+    return static_cast<int>(std::lround(twips / backend.TwipsPerPixelX()));
+  }
+  int Py(double twips) const {
+    return static_cast<int>(std::lround(twips / backend.TwipsPerPixelY()));
+  }
+  QWidget* W(int handle) { return backend.Widget(handle); }
+  template <class T>
+  T* As(int handle) {
+    return qobject_cast<T*>(backend.Widget(handle));
+  }
+
+  QtBackend backend;
+  Recorder events;
+  FormLayout layout;
+};
+
+TEST_F(QtBackendTest, LayoutBecomesWidgetsOfTheRightPixelSizes) {
+  QWidget* window = W(kWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_FALSE(window->isVisible()) << "windows are made hidden";
+  EXPECT_EQ(window->size(), QSize(Px(3000), Py(1800)));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed border: no resizing";
+  EXPECT_EQ(window->geometry().topLeft(), QPoint(Px(300), Py(450))) << "client corner";
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Демо"));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 9.75);
+
+  struct Case {
+    int handle;
+    QWidget* parent;
+    QRect rect;  // pixels, in the parent
+  };
+  const int border = 2;  // the picture box's sunken edge
+  const std::vector<Case> cases = {
+      {kFrameA, window, QRect(Px(75), Py(15), Px(1500), Py(1200))},
+      {kOptA1, W(kFrameA), QRect(Px(120), Py(240), Px(1200), Py(255))},
+      {kOptA2, W(kFrameA), QRect(Px(120), Py(600), Px(1200), Py(255))},
+      {kOptB, window, QRect(Px(1650), Py(240), Px(1200), Py(255))},
+      {kChk, window, QRect(Px(1650), Py(600), Px(1200), Py(255))},
+      {kPic, window, QRect(Px(1650), Py(900), Px(990), Py(480))},
+      {kLbl, W(kPic), QRect(border, border, Px(900), Py(255))},
+      {kOk, window, QRect(Px(120), Py(1400), Px(900), Py(345))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    QWidget* w = W(c.handle);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), c.parent);
+    EXPECT_EQ(w->geometry(), c.rect);
+  }
+  EXPECT_EQ(W(kTimer), nullptr) << "timers have no widget";
+  EXPECT_TRUE(W(kHidden)->isHidden());
+  EXPECT_FALSE(W(kLbl)->isHidden());
+  EXPECT_EQ(As<QGroupBox>(kFrameA)->title(), QString::fromUtf8("Группа"));
+  EXPECT_EQ(W(kOptA2)->toolTip(), "Update Every 1 Sec.");
+  EXPECT_TRUE(W(kLbl)->font().bold());
+  EXPECT_FALSE(W(kLbl)->autoFillBackground()) << "a transparent label lets the picture show";
+  EXPECT_EQ(W(kLbl)->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(QtBackendTest, LinesLieBeneathTheOtherControls) {
+  const QObjectList& children = W(kWindow)->children();
+  const auto indexOf = [&](int handle) { return children.indexOf(W(handle)); };
+  EXPECT_LT(indexOf(kLine), indexOf(kFrameA));
+  EXPECT_LT(indexOf(kLine), indexOf(kOk));
+}
+
+TEST_F(QtBackendTest, RealMeterLayoutKeepsItsCanvasAndLabelInsideTheBorder) {
+  const FormLayout graph = GraphLayout();
+  backend.CreateWindow(2, graph, Handles(graph, 201));
+  int pic = 0, label = 0;
+  for (std::size_t i = 0; i < graph.controls.size(); ++i) {
+    if (graph.controls[i].name == "picGraph") pic = 201 + static_cast<int>(i);
+    if (graph.controls[i].name == "lblCpuUsage") label = 201 + static_cast<int>(i);
+  }
+  ASSERT_TRUE(pic && label);
+  QWidget* window = W(2);
+  EXPECT_EQ(window->size(), QSize(Px(3585), Py(975)));
+  EXPECT_TRUE((window->windowFlags() & Qt::WindowType_Mask) == Qt::Tool)
+      << "meter windows are tool windows without a taskbar entry";
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  // The picture reaches past the client area, as the layout says; the window clips it.
+  EXPECT_EQ(W(pic)->geometry(), QRect(0, 0, Px(3615), Py(975)));
+  EXPECT_EQ(W(label)->geometry().topLeft(), QPoint(Px(1560) + 2, 2));
+}
+
+TEST_F(QtBackendTest, ValuesRoundTripWithoutTheWidgetsChangingThemselves) {
+  auto* a1 = As<QRadioButton>(kOptA1);
+  auto* a2 = As<QRadioButton>(kOptA2);
+  auto* b = As<QRadioButton>(kOptB);
+  auto* chk = As<QCheckBox>(kChk);
+  ASSERT_TRUE(a1 && a2 && b && chk);
+  EXPECT_TRUE(a1->isChecked());
+  EXPECT_TRUE(b->isChecked());
+
+  struct Step {
+    int handle;
+    int value;
+    bool a1, a2, b;
+    Qt::CheckState chk;
+  };
+  const std::vector<Step> steps = {
+      // Selecting clears the others of its own container only.
+      {kOptA2, 1, false, true, true, Qt::Unchecked},
+      // Clearing the selected button leaves its container with none (Qt's own exclusive
+      // groups refuse this).
+      {kOptA2, 0, false, false, true, Qt::Unchecked},
+      {kOptB, 0, false, false, false, Qt::Unchecked},
+      {kChk, 2, false, false, false, Qt::PartiallyChecked},
+      {kChk, 1, false, false, false, Qt::Checked},
+      {kChk, 0, false, false, false, Qt::Unchecked},
+      {kOptA1, 1, true, false, false, Qt::Unchecked},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.handle) + "=" + std::to_string(s.value));
+    backend.SetValue(s.handle, s.value);
+    EXPECT_EQ(a1->isChecked(), s.a1);
+    EXPECT_EQ(a2->isChecked(), s.a2);
+    EXPECT_EQ(b->isChecked(), s.b);
+    EXPECT_EQ(chk->checkState(), s.chk);
+  }
+  EXPECT_TRUE(events.log.empty()) << "values set by the program are not reported as clicks";
+}
+
+TEST_F(QtBackendTest, UserClicksAreReportedAndLeaveTheStateToTheRuntime) {
+  backend.SetVisible(kWindow, true);
+  struct Case {
+    int handle;
+  };
+  for (int handle : {kOptA2, kChk, kOk, kLbl}) {
+    SCOPED_TRACE(handle);
+    events.log.clear();
+    QWidget* w = W(handle);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    EXPECT_EQ(events.log, std::vector<std::string>{"click " + std::to_string(handle)});
+  }
+  EXPECT_FALSE(As<QRadioButton>(kOptA2)->isChecked());
+  EXPECT_TRUE(As<QRadioButton>(kOptA1)->isChecked());
+  EXPECT_EQ(As<QCheckBox>(kChk)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(QtBackendTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
+  backend.SetVisible(kWindow, true);
+  QWidget* window = W(kWindow);
+  W(kChk)->setFocus();
+  struct Case {
+    Qt::Key key;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{Qt::Key_Return, kOk}, Case{Qt::Key_Enter, kOk}, Case{Qt::Key_Escape, kCancel}}) {
+    SCOPED_TRACE(c.key);
+    events.log.clear();
+    QTest::keyClick(window, c.key);
+    EXPECT_EQ(events.log, std::vector<std::string>{"click " + std::to_string(c.expected)});
+  }
+}
+
+TEST_F(QtBackendTest, CloseRequestIsReportedAndTheWindowStays) {
+  backend.SetVisible(kWindow, true);
+  EXPECT_FALSE(W(kWindow)->close());
+  EXPECT_TRUE(events.Has("close 1"));
+  EXPECT_TRUE(W(kWindow)->isVisible()) << "only the runtime hides or destroys it";
+}
+
+TEST_F(QtBackendTest, DestroyedWindowReportsNothingMore) {
+  QPointer<QWidget> window = W(kWindow);
+  backend.DestroyWindow(kWindow);
+  EXPECT_EQ(backend.Widget(kWindow), nullptr);
+  EXPECT_EQ(backend.Widget(kOk), nullptr);
+  backend.SetValue(kChk, 1);  // stale handles are ignored
+  backend.SetText(kLbl, "x");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(QtBackendTest, CanvasReachesThePictureBoxInsideItsBorder) {
+  backend.SetVisible(kWindow, true);
+  auto* pic = dynamic_cast<CanvasWidget*>(W(kPic));
+  ASSERT_NE(pic, nullptr);
+  const int inner = pic->width() - 4;
+  Canvas canvas(inner, pic->height() - 4, kBlack);
+  canvas.Line(0, 0, inner, 0, kWhite);  // the top row, end point excluded
+  backend.Repaint(kPic, canvas);
+  QImage shot = pic->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::white)) << "canvas (0, 0) sits inside the border";
+  EXPECT_EQ(shot.pixelColor(2, 3), QColor(Qt::black));
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(128, 128, 128)) << "sunken edge, outer shadow";
+  EXPECT_EQ(shot.pixelColor(pic->width() - 1, pic->height() - 1), QColor(Qt::white));
+
+  canvas.Clear();
+  canvas.Box(5, 10, 7, 12, Rgb{0, 255, 0});
+  backend.Repaint(kPic, canvas);
+  shot = pic->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::black)) << "a new picture replaces the old";
+  EXPECT_EQ(shot.pixelColor(2 + 6, 2 + 11), QColor(0, 255, 0));
+}
+
+TEST_F(QtBackendTest, LabelTextIsPlain) {
+  backend.SetText(kLbl, "<b>42%</b>");
+  EXPECT_EQ(As<QLabel>(kLbl)->text(), "<b>42%</b>");
+  EXPECT_EQ(As<QLabel>(kLbl)->textFormat(), Qt::PlainText);
+}
+
+TEST_F(QtBackendTest, WindowMovesByItsOuterCornerInTwips) {
+  backend.MoveWindow(kWindow, 1500, 3000);
+  double left, top, width, height;
+  backend.WindowRect(kWindow, left, top, width, height);
+  EXPECT_DOUBLE_EQ(left, Px(1500) * backend.TwipsPerPixelX());
+  EXPECT_DOUBLE_EQ(top, Py(3000) * backend.TwipsPerPixelY());
+  EXPECT_GE(width, Px(3000) * backend.TwipsPerPixelX());
+  EXPECT_GE(height, Py(1800) * backend.TwipsPerPixelY());
+}
+
+TEST_F(QtBackendTest, TopmostShowsWithoutReplacingTheWindow) {
+  QWidget* window = W(kWindow);
+  backend.SetTopmost(kWindow);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  const WId id = window->winId();
+  backend.SetTopmost(kWindow);  // again: nothing re-created
+  EXPECT_EQ(window->winId(), id);
+  EXPECT_TRUE(window->isVisible());
+
+  backend.CreateWindow(2, DemoLayout(), Handles(DemoLayout(), 201));
+  backend.SetVisible(2, true);
+  const WId shownId = W(2)->winId();
+  backend.SetTopmost(2);
+  EXPECT_TRUE(W(2)->isVisible()) << "a shown window stays shown";
+  EXPECT_EQ(W(2)->winId(), shownId);
+  EXPECT_TRUE(W(2)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(QtBackendTest, TimerTicksUntilStopped) {
+  backend.StartTimer(kTimer, 10);
+  ASSERT_TRUE(WaitFor([&] { return events.Has("timer " + std::to_string(kTimer)); }));
+  backend.StopTimer(kTimer);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  events.log.clear();
+  // Restarting a stopped timer works again.
+  backend.StartTimer(kTimer, 10);
+  ASSERT_TRUE(WaitFor([&] { return events.Has("timer " + std::to_string(kTimer)); }));
+  backend.StopTimer(kTimer);
+}
+
+TEST_F(QtBackendTest, MessageBoxShowsTextAndTitleWithOk) {
+  QString text, title;
+  int buttons = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    text = box->text();
+    title = box->windowTitle();
+    buttons = static_cast<int>(box->buttons().size());
+    box->button(QMessageBox::Ok)->click();
+  });
+  backend.MessageBox("Error while retrieving CPU usage", "Velmora");
+  EXPECT_EQ(text, "Error while retrieving CPU usage");
+  EXPECT_EQ(title, "Velmora");
+  EXPECT_EQ(buttons, 1);
+}
+
+MenuItem DemoMenu() {
+  MenuItem root{"mnufile", "File", false, {}};
+  MenuItem show{"MenuShow", "Show", false, {}};
+  show.items = {{"MenuShowLarge", "Show Large Bar", false, {}},
+                {"MenuGraph", "Show Graph", true, {}}};
+  root.items = {show,
+                {"line1", "-", false, {}},
+                {"MenuSettings", "Settings", false, {}},
+                {"line2", "-", false, {}},
+                {"menuExit", "Exit", false, {}}};
+  return root;
+}
+
+// Runs the pop-up menu while `drive` acts on it once it is open.
+template <class Drive>
+std::string RunMenu(QtBackend& backend, Drive drive) {
+  QTimer::singleShot(0, [drive] {
+    WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+    drive(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+  });
+  return backend.PopupMenu(kWindow, DemoMenu());
+}
+
+TEST_F(QtBackendTest, PopupMenuReturnsTheChosenItemsName) {
+  QStringList top;
+  bool graphChecked = false, largeCheckable = true;
+  const std::string chosen = RunMenu(backend, [&](QMenu* menu) {
+    if (!menu) return;
+    for (QAction* a : menu->actions()) top << (a->isSeparator() ? "-" : a->text());
+    QMenu* show = menu->actions().front()->menu();
+    if (show) {
+      graphChecked = show->actions().at(1)->isChecked();
+      largeCheckable = show->actions().at(0)->isCheckable();
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(menu->actions().back()).center());
+  });
+  EXPECT_EQ(chosen, "menuExit");
+  EXPECT_EQ(top, QStringList({"Show", "-", "Settings", "-", "Exit"}));
+  EXPECT_TRUE(graphChecked);
+  EXPECT_FALSE(largeCheckable) << "unchecked items carry no empty check box";
+}
+
+TEST_F(QtBackendTest, PopupMenuDismissedReturnsNothing) {
+  const std::string chosen = RunMenu(backend, [](QMenu* menu) {
+    if (menu) menu->close();
+  });
+  EXPECT_EQ(chosen, "");
+}
+
+// The notification area: there is none offscreen, but the icon object, its tooltip and its
+// picture are still the back end's to keep right.
+class TrayTest : public QtBackendTest {
+ protected:
+  TrayIconData Record(const Canvas* picture, const std::string& tip) {
+    TrayIconData d;
+    d.cbSize = 88;
+    d.hWnd = kPic;
+    d.uID = 1;
+    d.uFlags = 7;
+    d.uCallbackMessage = 512;
+    d.hIcon = picture;
+    d.szTip.fill(' ');
+    std::copy(tip.begin(), tip.end(), d.szTip.begin());
+    d.szTip[tip.size()] = '\0';  // the rest stays blank, as the program writes it
+    return d;
+  }
+  Canvas green{16, 16, Rgb{0, 255, 0}};
+  Canvas red{16, 16, Rgb{255, 0, 0}};
+};
+
+TEST_F(TrayTest, TipEndsAtItsFirstNulAndPicturesAreConvertedOnce) {
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(nullptr, "")));
+  ASSERT_NE(backend.Tray(), nullptr);
+  EXPECT_EQ(backend.TrayConversions(), 0);
+
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 37%")));
+  EXPECT_EQ(backend.Tray()->toolTip(), "CPU Usage: 37%");
+  EXPECT_FALSE(backend.Tray()->icon().isNull());
+  for (int tick = 0; tick < 5; ++tick) {
+    backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 38%"));
+  }
+  EXPECT_EQ(backend.TrayConversions(), 1) << "the same picture is not converted per tick";
+  backend.NotifyIcon(TrayOp::Modify, Record(&red, "CPU Usage: 99%"));
+  backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 5%"));
+  EXPECT_EQ(backend.TrayConversions(), 2);
+  green.SetPixel(0, 0, kBlack);  // a picture that changed is converted again
+  backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 5%"));
+  EXPECT_EQ(backend.TrayConversions(), 3);
+  EXPECT_EQ(backend.Tray()->icon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::black));
+}
+
+TEST_F(TrayTest, RecordIdentifiesTheIcon) {
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Modify, Record(&green, "x"))) << "nothing added yet";
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Add, Record(&green, ""))) << "added twice";
+  TrayIconData other = Record(&green, "x");
+  other.uID = 2;
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Modify, other));
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Delete, other));
+  EXPECT_TRUE(backend.NotifyIcon(TrayOp::Delete, Record(&green, "")));
+  EXPECT_EQ(backend.Tray(), nullptr);
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Delete, Record(&green, ""))) << "already gone";
+  EXPECT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, ""))) << "a new add after delete";
+}
+
+TEST_F(TrayTest, ActivationArrivesAsTheMouseMessageTimesTwipsPerPixel) {
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
+  const double tpp = backend.TwipsPerPixelX();
+  struct Case {
+    QSystemTrayIcon::ActivationReason reason;
+    int message;
+  };
+  for (const Case& c : {Case{QSystemTrayIcon::Trigger, 514}, Case{QSystemTrayIcon::Context, 517},
+                        Case{QSystemTrayIcon::DoubleClick, 515}}) {
+    events.log.clear();
+    emit backend.Tray()->activated(c.reason);
+    EXPECT_EQ(events.log, std::vector<std::string>{"move " + std::to_string(kPic) + " " +
+                                                   std::to_string(std::lround(c.message * tpp))});
+  }
+}
+
+}  // namespace
+}  // namespace vel::qt

@@ -1,0 +1,127 @@
+#include "toolkit/qt/qt_widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <cstring>
+
+namespace vel::qt {
+
+QImage ToImage(const Canvas& canvas) {
+  QImage image(canvas.Width(), canvas.Height(), QImage::Format_ARGB32);
+  const auto& pixels = canvas.Argb();
+  if (image.isNull() ||
+      pixels.size() < static_cast<std::size_t>(canvas.Width()) * canvas.Height()) {
+    return image;
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(canvas.Width()) * 4;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * canvas.Width(),
+                rowBytes);
+  }
+  return image;
+}
+
+NativeWindow::NativeWindow(Qt::WindowFlags flags, std::function<void()> onClose,
+                           std::function<void()> onActivate)
+    : QWidget(nullptr, flags), onClose_(std::move(onClose)), onActivate_(std::move(onActivate)) {}
+
+bool NativeWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && onActivate_) onActivate_();
+  return QWidget::event(e);
+}
+
+void NativeWindow::closeEvent(QCloseEvent* e) {
+  // The program decides what a close request means (hide, unload or nothing).
+  e->ignore();
+  if (onClose_) onClose_();
+}
+
+void NativeWindow::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // A focused button takes Enter itself, as on the desktop this layout was designed for.
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    QAbstractButton* target =
+        focused && qobject_cast<QPushButton*>(focused) ? focused : defaultButton;
+    if (target && target->isEnabled()) {
+      target->click();
+      return;
+    }
+  } else if (key == Qt::Key_Escape && cancelButton && cancelButton->isEnabled()) {
+    cancelButton->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+CanvasWidget::CanvasWidget(QWidget* parent, bool border, QColor background)
+    : QWidget(parent), border_(border), background_(background) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CanvasWidget::SetPicture(const Canvas& canvas) {
+  if (image_.width() == canvas.Width() && image_.height() == canvas.Height() &&
+      canvas.Argb().size() >= static_cast<std::size_t>(canvas.Width()) * canvas.Height()) {
+    // Same size: copy into the image we have instead of allocating a new one on every tick.
+    const std::size_t rowBytes = static_cast<std::size_t>(canvas.Width()) * 4;
+    for (int y = 0; y < canvas.Height(); ++y) {
+      std::memcpy(image_.scanLine(y),
+                  canvas.Argb().data() + static_cast<std::size_t>(y) * canvas.Width(), rowBytes);
+    }
+  } else {
+    image_ = ToImage(canvas);
+  }
+  update();
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int b = BorderWidth();
+  p.fillRect(rect(), background_);
+  if (!image_.isNull()) {
+    p.setClipRect(b, b, width() - 2 * b, height() - 2 * b);
+    p.drawImage(b, b, image_);
+    p.setClipping(false);
+  }
+  if (border_) {
+    // The classic sunken edge: shadow above and left, light below and right, two pixels deep.
+    const int w = width(), h = height();
+    auto edge = [&](int inset, QColor topLeft, QColor bottomRight) {
+      p.setPen(topLeft);
+      p.drawLine(inset, inset, w - 1 - inset, inset);
+      p.drawLine(inset, inset, inset, h - 1 - inset);
+      p.setPen(bottomRight);
+      p.drawLine(inset, h - 1 - inset, w - 1 - inset, h - 1 - inset);
+      p.drawLine(w - 1 - inset, inset, w - 1 - inset, h - 1 - inset);
+    };
+    edge(0, QColor(128, 128, 128), QColor(255, 255, 255));
+    edge(1, QColor(64, 64, 64), QColor(212, 208, 200));
+  }
+}
+
+LineWidget::LineWidget(QWidget* parent, QPoint from, QPoint to, QColor color, int width)
+    : QWidget(parent), from_(from), to_(to), color_(color), width_(width) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(QPen(color_, width_, Qt::SolidLine, Qt::SquareCap));
+  p.drawLine(from_, to_);
+}
+
+ClickLabel::ClickLabel(QWidget* parent, std::function<void()> onClick)
+    : QLabel(parent), onClick_(std::move(onClick)) {}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) {
+    onClick_();
+    return;
+  }
+  QLabel::mouseReleaseEvent(e);
+}
+
+}  // namespace vel::qt

@@ -1,0 +1,102 @@
+// The Qt widgets behind the runtime's windows and controls. They draw and report; they never
+// change a value on their own: a click is reported and the runtime sets the new state.
+#pragma once
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QWidget>
+#include <functional>
+
+#include "toolkit/canvas.h"
+
+namespace vel::qt {
+
+// A copy of a canvas as a Qt image (0xAARRGGBB words are Qt's ARGB32 layout).
+QImage ToImage(const Canvas& canvas);
+
+// A top-level window. Close requests and activation go to the runtime; Enter and Esc press the
+// default and cancel buttons.
+class NativeWindow : public QWidget {
+ public:
+  NativeWindow(Qt::WindowFlags flags, std::function<void()> onClose,
+               std::function<void()> onActivate);
+
+  QAbstractButton* defaultButton = nullptr;
+  QAbstractButton* cancelButton = nullptr;
+  bool centerPending = false;  // centred on the screen when first shown
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  std::function<void()> onClose_;
+  std::function<void()> onActivate_;
+};
+
+// A picture box: shows the last canvas it was given, inside an optional sunken 2-pixel border.
+class CanvasWidget : public QWidget {
+ public:
+  CanvasWidget(QWidget* parent, bool border, QColor background);
+  int BorderWidth() const { return border_ ? 2 : 0; }
+  void SetPicture(const Canvas& canvas);
+  const QImage& Picture() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  bool border_;
+  QColor background_;
+  QImage image_;
+};
+
+// A line control, drawn inside its own bounding box.
+class LineWidget : public QWidget {
+ public:
+  LineWidget(QWidget* parent, QPoint from, QPoint to, QColor color, int width);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QPoint from_, to_;  // relative to this widget
+  QColor color_;
+  int width_;
+};
+
+// A label that reports clicks (the about window's link is one).
+class ClickLabel : public QLabel {
+ public:
+  ClickLabel(QWidget* parent, std::function<void()> onClick);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  std::function<void()> onClick_;
+};
+
+// Check box and option button whose state only the runtime changes: a click is reported through
+// clicked() and the widget keeps its state until told otherwise.
+class RuntimeCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override {}
+};
+
+class RuntimeRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void nextCheckState() override {}
+};
+
+}  // namespace vel::qt
