@@ -6,6 +6,8 @@ namespace vel {
 
 namespace {
 
+constexpr Rgb kDialogFace{240, 240, 240};
+
 ControlLayout Make(const std::string& name, ControlKind kind, int left, int top, int width,
                    int height, const std::string& caption = "") {
   ControlLayout c;
@@ -38,6 +40,9 @@ FormLayout AboutLayout(const std::string& siteAddress, const std::string& second
   ControlLayout icon = Make("picIcon", ControlKind::PictureBox, 0, 120, 480, 480);
   icon.border = false;
   icon.picture = &ProgramIcon();
+  // The icon's transparent corners show the picture's own colour: the usual dialog face.
+  icon.hasBackColor = true;
+  icon.backColor = kDialogFace;
 
   ControlLayout ok = Make("cmdOK", ControlKind::Button, 3120, 120, 1260, 345, "OK");
   ok.isDefault = true;  // Enter
