@@ -66,6 +66,7 @@ struct SamplerScript {
   UsageReading reading = 50;  // returned by every Query until changed
   int created = 0;
   std::vector<std::string> calls;  // "<id> Initialize", "<id> Query", "<id> Terminate"
+  std::function<void(int id)> onInitialize;
   std::function<void(int id)> onTerminate;
 
   int Count(const std::string& call) const {
@@ -79,7 +80,10 @@ class ScriptedSampler : public LoadSampler {
  public:
   ScriptedSampler(SamplerScript& script, int id) : script_(script), id_(id) {}
   int Id() const { return id_; }
-  void Initialize() override { script_.calls.push_back(std::to_string(id_) + " Initialize"); }
+  void Initialize() override {
+    script_.calls.push_back(std::to_string(id_) + " Initialize");
+    if (script_.onInitialize) script_.onInitialize(id_);
+  }
   UsageReading Query() override {
     script_.calls.push_back(std::to_string(id_) + " Query");
     return script_.reading;
@@ -121,14 +125,15 @@ class ControllerTest : public ::testing::Test {
   // Builds the program over the headless back end and runs FrmMain's load step.
   void Start() {
     AppFacts facts;
-    facts.directory = dir.Str();
+    facts.directory = programDirectory.value_or(dir.Str());
     facts.exeName = "velmora";
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
     services.samplers = [this]() -> std::unique_ptr<LoadSampler> {
       return std::make_unique<ScriptedSampler>(samplers, ++samplers.created);
     };
-    services.autostart = std::make_unique<RecordingAutostart>(autostart);
+    services.autostart = autostartOverride ? std::move(autostartOverride)
+                                           : std::make_unique<RecordingAutostart>(autostart);
     services.raisePriority = [this] { ++priorityRaises; };
     services.settingsPath = settingsPathOverride.value_or(SettingsPath());
     program = std::make_unique<Program>(*app, std::move(services));
@@ -180,7 +185,10 @@ class ControllerTest : public ::testing::Test {
   SamplerScript samplers;
   AutostartLog autostart;
   int priorityRaises = 0;
+  // Set before Start() to replace what the program is given.
   std::optional<std::string> settingsPathOverride;
+  std::optional<std::string> programDirectory;
+  std::unique_ptr<Autostart> autostartOverride;
   std::unique_ptr<Application> app;
   std::unique_ptr<Program> program;
 };

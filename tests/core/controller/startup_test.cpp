@@ -203,6 +203,19 @@ TEST_F(ControllerTest, CloseRequestOnlyHidesTheSettingsWindow) {
   EXPECT_EQ(Main().Handle(), window);
 }
 
+TEST_F(ControllerTest, SettingsChosenWhileStartingIsHiddenWhenTheStartEnds) {
+  WriteSettingsFile(SettingsText({"scheck3=1"}));
+  // The controller's sampler is made after the tray icon: a click can arrive from then on and
+  // runs at the next pump of the load step.
+  samplers.onInitialize = [this](int) {
+    AnswerMenu("MenuSettings");
+    backend.TrayMessage(kWmLButtonUp);
+  };
+  Start();
+  EXPECT_EQ(backend.LogOf("Show FrmMain").size(), 1u);
+  EXPECT_FALSE(Main().Visible());
+}
+
 TEST_F(ControllerTest, AboutItemShowsTheAboutWindow) {
   Start();
   ChooseFromTray("menuabout");

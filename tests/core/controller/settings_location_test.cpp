@@ -1,0 +1,100 @@
+// Where Settings.inf goes: the program directory when a file can be made there, else the
+// per-user configuration folder.
+#include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "controller/autostart.h"
+#include "controller/settings_location.h"
+#include "controller_fixture.h"
+
+namespace vel::testing {
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+AppFacts In(const std::string& directory) {
+  AppFacts facts;
+  facts.directory = directory;
+  facts.exeName = "velmora";
+  return facts;
+}
+
+class SettingsLocationTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(SettingsLocationTest, WritableProgramDirectoryHoldsTheFile) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+  EXPECT_EQ(SettingsPath(In(dir.Str())), dir / "Settings.inf");
+  // The probe leaves nothing behind.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(SettingsLocationTest, UnwritableProgramDirectoryFallsBackToTheUserFolder) {
+  WriteBytes(dir / "file", "x");  // no folder can be made below a regular file
+  const std::string program = dir / "file/program";
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+    EXPECT_EQ(SettingsPath(In(program)), dir / "config/velmora/Settings.inf");
+  }
+  {
+    // A relative XDG_CONFIG_HOME does not count: the home folder's .config does.
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv home("HOME", (dir / "home").c_str());
+    EXPECT_EQ(SettingsPath(In(program)), dir / "home/.config/velmora/Settings.inf");
+  }
+}
+
+TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryFallsBackToTheUserFolder) {
+  const std::string program = dir / "program";
+  std::filesystem::create_directory(program);
+  chmod(program.c_str(), 0555);
+  if (access(program.c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "running with the right to write anywhere (root)";
+  }
+  ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+  EXPECT_EQ(SettingsPath(In(program)), dir / "config/velmora/Settings.inf");
+}
+
+TEST_F(SettingsLocationTest, AutostartEntryGoesToTheUserAutostartFolder) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+  CreatePlatformAutostart()->AddToRun("Velmora", "/opt/velmora/velmora");
+  EXPECT_NE(ReadBytes(dir / "config/autostart/velmora.desktop").find("Exec=\"/opt/velmora/velmora\""),
+            std::string::npos);
+  CreatePlatformAutostart()->RemoveFromRun("Velmora");
+  EXPECT_FALSE(std::filesystem::exists(dir / "config/autostart/velmora.desktop"));
+}
+
+}  // namespace
+}  // namespace vel::testing
+#endif
