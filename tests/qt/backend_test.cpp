@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -199,7 +198,7 @@ TEST_F(QtBackendTest, LayoutBecomesWidgetsOfTheRightPixelSizes) {
   EXPECT_EQ(W(kTimer), nullptr) << "timers have no widget";
   EXPECT_TRUE(W(kHidden)->isHidden());
   EXPECT_FALSE(W(kLbl)->isHidden());
-  EXPECT_EQ(As<QGroupBox>(kFrameA)->title(), QString::fromUtf8("Группа"));
+  EXPECT_EQ(dynamic_cast<FrameWidget*>(W(kFrameA))->Title(), QString::fromUtf8("Группа"));
   EXPECT_EQ(W(kOptA2)->toolTip(), "Update Every 1 Sec.");
   EXPECT_TRUE(W(kLbl)->font().bold());
   EXPECT_FALSE(W(kLbl)->autoFillBackground()) << "a transparent label lets the picture show";

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -221,7 +220,7 @@ void QtBackend::CreateWindow(int window, const FormLayout& layout,
           break;
         }
         case ControlKind::Frame:
-          widget = new QGroupBox(Text(c.caption), parent);
+          widget = new FrameWidget(parent, Text(c.caption));
           break;
         case ControlKind::Image: {
           auto* image = new QLabel(parent);
@@ -393,8 +392,8 @@ void QtBackend::SetText(int control, const std::string& text) {
     label->setText(Text(text));
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(Text(text));
-  } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
-    frame->setTitle(Text(text));
+  } else if (auto* frame = dynamic_cast<FrameWidget*>(widget)) {
+    frame->SetTitle(Text(text));
   }
 }
 

@@ -5,13 +5,13 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <map>
 #include <memory>
 #include <unordered_map>
 
 #include "toolkit/backend.h"
 
-class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 

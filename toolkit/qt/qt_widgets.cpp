@@ -1,6 +1,7 @@
 #include "toolkit/qt/qt_widgets.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,6 +100,33 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
     };
     edge(0, QColor(128, 128, 128), QColor(255, 255, 255));
     edge(1, QColor(64, 64, 64), QColor(212, 208, 200));
+  }
+}
+
+FrameWidget::FrameWidget(QWidget* parent, const QString& title) : QWidget(parent), title_(title) {}
+
+void FrameWidget::SetTitle(const QString& title) {
+  title_ = title;
+  update();
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFontMetrics metrics = fontMetrics();
+  const int top = metrics.height() / 2;
+  const QRect box = rect().adjusted(0, top, -1, -1);
+  // Etched: a shadow line with a light line one pixel below and to the right.
+  p.setPen(palette().color(QPalette::Light));
+  p.drawRect(box.translated(1, 1).adjusted(0, 0, -1, -1));
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawRect(box.adjusted(0, 0, -1, -1));
+  if (!title_.isEmpty()) {
+    const QString& text = title_;
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QRect caption(7, 0, textWidth + 2, metrics.height());
+    p.fillRect(caption, palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(caption.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 }
 

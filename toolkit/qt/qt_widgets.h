@@ -55,6 +55,21 @@ class CanvasWidget : public QWidget {
   QImage image_;
 };
 
+// A frame: an etched rectangle whose top edge runs through the middle of its caption, so the
+// layouts' first rows (placed just below the caption's middle) clear the edge.
+class FrameWidget : public QWidget {
+ public:
+  FrameWidget(QWidget* parent, const QString& title);
+  QString Title() const { return title_; }
+  void SetTitle(const QString& title);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QString title_;
+};
+
 // A line control, drawn inside its own bounding box.
 class LineWidget : public QWidget {
  public:

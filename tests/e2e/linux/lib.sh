@@ -1,0 +1,200 @@
+# Shared by the end-to-end tests: a private X display with a tray host, a private copy of the
+# program, and helpers to find windows and colours on screen. Sourced, never run.
+#
+# Every test calls e2e_begin first; whatever it starts is recorded and ended by PID on exit.
+
+set -u
+
+E2E_PIDS=()
+E2E_TMP=""
+E2E_LOG=""
+
+e2e_fail() {
+  echo "  $*" >&2
+  exit 1
+}
+
+e2e_cleanup() {
+  local i
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    wait "${E2E_PIDS[i]}" 2>/dev/null
+  done
+  E2E_PIDS=()
+  if [ -n "$E2E_TMP" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_TMP"; fi
+}
+
+# Polls a command until it succeeds; gives up after about $1 seconds. Only a guard against a
+# hang: the tests never measure time.
+e2e_wait() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ((tries-- > 0)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_begin PROGRAM: a temp folder with a copy of PROGRAM (the program keeps Settings.inf beside
+# itself), a private XDG_CONFIG_HOME, and a fresh Xvfb on a free display.
+e2e_begin() {
+  local program=$1
+  [ -x "$program" ] || e2e_fail "no program at $program"
+  trap e2e_cleanup EXIT
+  E2E_TMP=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
+  mkdir -p "$E2E_TMP/app" "$E2E_TMP/config"
+  cp "$program" "$E2E_TMP/app/velmora"
+  export XDG_CONFIG_HOME="$E2E_TMP/config"
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  E2E_LOG="$E2E_TMP/velmora.log"
+  e2e_start_display
+}
+
+e2e_start_display() {
+  local n
+  for n in $(seq 40 99); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export DISPLAY=":$n"
+  e2e_wait 10 xwininfo -root || e2e_fail "Xvfb did not start on $DISPLAY"
+}
+
+# The XEmbed tray host at the bottom right corner.
+e2e_start_tray() {
+  trayer --edge bottom --align right --widthtype request --height 24 >>"$E2E_TMP/trayer.log" 2>&1 &
+  E2E_TRAY_PID=$!
+  E2E_PIDS+=($E2E_TRAY_PID)
+  e2e_wait 10 e2e_tray_panel || e2e_fail "trayer did not start"
+}
+
+e2e_stop_tray() {
+  kill "$E2E_TRAY_PID" 2>/dev/null
+  wait "$E2E_TRAY_PID" 2>/dev/null
+  e2e_wait 10 sh -c '! xwininfo -root -tree | grep -q "\"panel\": (\"panel\" \"trayer\")"'
+}
+
+e2e_tray_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
+
+e2e_start_program() {
+  (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_LOG" 2>&1 &
+  E2E_PROGRAM_PID=$!
+  E2E_PIDS+=($E2E_PROGRAM_PID)
+}
+
+e2e_program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
+
+# Waits for the program to end by itself and returns its exit code.
+e2e_wait_program_end() {
+  e2e_wait 15 sh -c "! kill -0 $E2E_PROGRAM_PID" || return 1
+  wait "$E2E_PROGRAM_PID"
+}
+
+# The docked icon: "X Y W H" of the program's window inside the tray host, in root coordinates.
+e2e_tray_icon() {
+  xwininfo -root -tree | awk '
+    /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
+    inpanel && /\("velmora" "velmora"\)/ {
+      match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+/)
+      split(substr($0, RSTART, RLENGTH), f, /[x+ ]+/)
+      print f[5], f[6], f[1], f[2]; found = 1; exit
+    }
+    END { if (!found) exit 1 }'
+}
+
+# Top-level, mapped windows of the program: one "ID X Y W H<tab>TITLE" line each.
+e2e_program_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '/\("velmora" "velmora"\)/ { print $1 }'); do
+    xwininfo -id "$id" | awk -v id="$id" '
+      /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /^  Width:/ { w = $NF } /^  Height:/ { h = $NF }
+      /Map State: IsViewable/ { viewable = 1 }
+      /^xwininfo: Window id:/ { t = $0; sub(/^[^"]*"/, "", t); sub(/"$/, "", t) }
+      END { if (viewable) printf "%s %s %s %s %s\t%s\n", id, x, y, w, h, t }'
+  done
+}
+
+# The first mapped program window whose title matches the regular expression $1.
+e2e_window() {
+  e2e_program_windows | awk -F '\t' -v re="$1" '$2 ~ re { print $1; found = 1; exit }
+    END { if (!found) exit 1 }'
+}
+
+# Keeps every processor busy, so that the meters show a high load whatever the machine does.
+e2e_load_cpu() {
+  local i
+  for i in $(seq "$(nproc)"); do
+    sh -c 'while :; do :; done' &
+    E2E_PIDS+=($!)
+  done
+}
+
+# Writes the settings file from its lines, each ended by CR LF as the program writes them.
+e2e_settings_lines() {
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line"; done
+}
+
+e2e_shot() { import -window root "$1"; }
+
+# e2e_count_colour FILE GEOMETRY #RRGGBB: how many pixels of exactly that colour lie in the
+# region (WxH+X+Y).
+e2e_count_colour() {
+  convert "$1" -crop "$2" +repage -alpha off -depth 8 txt:- | grep -ci -- " $3 " || true
+}
+
+# Opens the tray icon's menu with a click of button $1 (1 left, 3 right).
+e2e_open_tray_menu() {
+  local x y w h
+  read -r x y w h < <(e2e_tray_icon) || e2e_fail "no docked tray icon"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "${1:-1}"
+  e2e_wait 10 e2e_menu_open || e2e_fail "the tray menu did not open"
+}
+
+# The menu is an override-redirect top-level of the program with an empty title.
+e2e_menu_open() {
+  local id
+  for id in $(xwininfo -root -children | awk '/\("velmora" "velmora"\)/ { print $1 }'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" &&
+      xwininfo -id "$id" | grep -q 'IsViewable' && return 0
+  done
+  return 1
+}
+
+# Chooses a menu item with the keyboard: the keys as xdotool names them.
+e2e_menu_keys() {
+  xdotool key --delay 150 "$@"
+}
+
+# The settings file written after a run in which only the graph display was chosen.
+e2e_graph_settings() {
+  e2e_settings_lines '[settings]' scheck1=1 scheck2=0 scheck3=0 soption1=False soption2=True \
+    soption3=False soption4=True soption5=False soption6=False soption7=False soption8=True \
+    soption9=False soption10=False soption11=False soption12=False soption13=False \
+    soption14=True soption15=False soption16=False soption17=False
+}
+
+# e2e_geometry ID: "X Y W H" of a window, in root coordinates.
+e2e_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^  Width:/ { w = $NF } /^  Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# How many pixels of the tray icon show a number icon's background (green, yellow or red), and
+# how many its black digits: "BACKGROUND DIGITS".
+e2e_number_icon_pixels() {
+  local shot=$1 x y w h
+  read -r x y w h < <(e2e_tray_icon) || return 1
+  local region="${w}x${h}+${x}+${y}" background=0 c
+  for c in '#00FF00' '#FFFF00' '#FF0000'; do
+    background=$((background + $(e2e_count_colour "$shot" "$region" "$c")))
+  done
+  echo "$background $(e2e_count_colour "$shot" "$region" '#000000')"
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real Linux program: each test in linux/*_test.sh starts its own Xvfb
+# (and tray host), runs a private copy of the program, drives it with xdotool and checks files
+# and screen pixels. Usage: run_linux.sh [PROGRAM] (default build/velmora).
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+program=$(realpath "${1:-$root/build/velmora}")
+. "$root/scripts/deps.sh"
+velmora_install xvfb trayer xdotool imagemagick x11-utils
+[ -x "$program" ] || { echo "no program at $program (build it first)"; exit 1; }
+
+passed=0
+failed=0
+for test in "$root"/tests/e2e/linux/*_test.sh; do
+  name=$(basename "$test" .sh)
+  if output=$(bash "$test" "$program" 2>&1); then
+    echo "PASS $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name"
+    echo "$output" | sed 's/^/    /'
+    failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

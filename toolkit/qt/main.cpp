@@ -1,0 +1,55 @@
+// The Linux program: the Qt back end under the form runtime, then the controller.
+#include <unistd.h>
+
+#include <QApplication>
+#include <string>
+
+#include "controller/program.h"
+#include "toolkit/app_facts.h"
+#include "toolkit/application.h"
+#include "toolkit/qt/qt_backend.h"
+
+namespace {
+
+// Where the program runs from and what its file is called, from the kernel's own link to the
+// running executable (argv[0] may be relative or a name found on PATH).
+vel::AppFacts RunningFacts(const char* argv0) {
+  std::string path;
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) {
+    path.assign(buffer, static_cast<std::size_t>(n));
+  } else if (argv0) {
+    path = argv0;
+  }
+  vel::AppFacts facts;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    facts.directory = ".";
+    facts.exeName = path.empty() ? "velmora" : path;
+  } else {
+    facts.directory = slash == 0 ? "/" : path.substr(0, slash);
+    facts.exeName = path.substr(slash + 1);
+  }
+  facts.title = "Velmora";
+  facts.major = VELMORA_VERSION_MAJOR;
+  facts.minor = VELMORA_VERSION_MINOR;
+  facts.revision = VELMORA_VERSION_PATCH;
+  return facts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName("velmora");
+  QApplication::setDesktopFileName("velmora");
+
+  const vel::AppFacts facts = RunningFacts(argc > 0 ? argv[0] : nullptr);
+  vel::qt::QtBackend backend;
+  vel::Application app(backend, facts);
+  vel::Program program(app, vel::PlatformServices(facts));
+  program.Start();
+  return QApplication::exec();
+}
