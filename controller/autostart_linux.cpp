@@ -12,6 +12,8 @@ std::unique_ptr<Autostart> CreatePlatformAutostart() {
   return std::make_unique<XdgAutostart>(config.empty() ? std::string() : config + "/autostart");
 }
 
-std::string ExecutablePath(const AppFacts& facts) { return facts.directory + "/" + facts.exeName; }
+std::string ExecutablePath(const AppFacts& facts) {
+  return facts.directory + "/" + facts.exeName;
+}
 
 }  // namespace vel

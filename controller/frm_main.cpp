@@ -36,7 +36,9 @@ void Step(F&& step) noexcept {
   }
 }
 
-std::string OptionName(int number) { return "Option" + std::to_string(number); }
+std::string OptionName(int number) {
+  return "Option" + std::to_string(number);
+}
 
 // The five display modes: the option, its meter window, and its menu item.
 struct DisplayMode {
@@ -64,7 +66,9 @@ const std::array<const char*, 4>& UnloadOrder(int option) {
   return orders.at(static_cast<std::size_t>(option - 6));
 }
 
-const DisplayMode& ModeOf(int option) { return kModes.at(static_cast<std::size_t>(option - 6)); }
+const DisplayMode& ModeOf(int option) {
+  return kModes.at(static_cast<std::size_t>(option - 6));
+}
 
 // The order in which ApplyRefreshInterval reaches the meter windows.
 constexpr std::array<const char*, 5> kTimerOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
@@ -75,7 +79,9 @@ constexpr int SpeedInterval(int option) {
 }
 
 // What the user is shown of a reading.
-std::int32_t Shown(std::int32_t reading) { return std::clamp<std::int32_t>(reading, 0, 100); }
+std::int32_t Shown(std::int32_t reading) {
+  return std::clamp<std::int32_t>(reading, 0, 100);
+}
 
 }  // namespace
 
@@ -93,7 +99,9 @@ int ColourIconIndex(std::int32_t reading) {
   return v <= 5 ? 1 : (v + 4) / 5;
 }
 
-int NumberIconIndex(std::int32_t reading) { return Shown(reading) + 1; }
+int NumberIconIndex(std::int32_t reading) {
+  return Shown(reading) + 1;
+}
 
 FrmMain::FrmMain(Application& app, ControllerServices services)
     : Form(app, FrmMainLayout(), FrmMainMenu()), services_(std::move(services)) {
@@ -119,9 +127,13 @@ FrmMain::~FrmMain() = default;
 
 // --- MeterHost ---------------------------------------------------------------------------
 
-bool FrmMain::OptionSelected(int number) { return option(OptionName(number)).Value(); }
+bool FrmMain::OptionSelected(int number) {
+  return option(OptionName(number)).Value();
+}
 
-int FrmMain::Check1Value() { return check("Check1").Value(); }
+int FrmMain::Check1Value() {
+  return check("Check1").Value();
+}
 
 void FrmMain::ApplyRefreshInterval(int ms) {
   timer("tmrRefresh").SetInterval(ms);
@@ -145,9 +157,8 @@ void FrmMain::Form_Load() {
   Step([&] { directory = App().App().directory; });
   Step([&] { App().DoEvents(); });
   Step([&] {
-    settingsPath_ = !services_.settingsPath.empty()
-                        ? services_.settingsPath
-                        : directory + kPathSeparator + "Settings.inf";
+    settingsPath_ = !services_.settingsPath.empty() ? services_.settingsPath
+                                                    : directory + kPathSeparator + "Settings.inf";
   });
   Step([&] { ReadPhase(); });
   Step([&] { App().DoEvents(); });
@@ -177,8 +188,8 @@ void FrmMain::Form_Load() {
   Step([&] { tmrRefresh_Timer(); });
   Step([&] {
     if (check("Check3").Value() != 1) return;
-    for (const char* name : {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber",
-                             "FrmBigBar"}) {
+    for (const char* name :
+         {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber", "FrmBigBar"}) {
       Step([&] { MeterForm(name).Unload(); });
     }
     App().DoEvents();
@@ -186,7 +197,9 @@ void FrmMain::Form_Load() {
   Step([&] { Hide(); });
 }
 
-void FrmMain::ReadPhase() { settingTexts_ = ReadSettingTexts(settingsPath_); }
+void FrmMain::ReadPhase() {
+  settingTexts_ = ReadSettingTexts(settingsPath_);
+}
 
 void FrmMain::ApplyPhase() {
   auto applyCheck = [this](int number) {
@@ -347,10 +360,9 @@ void FrmMain::tmrRefresh_Timer() {
 void FrmMain::pic1_MouseMove(double x) {
   // The shell's mouse message arrives as X = message * twips per pixel.
   const double message = std::nearbyint(x / App().TwipsPerPixelX());  // halves to even
-  lastTrayMessage_ =
-      std::isfinite(message) && std::abs(message) <= std::numeric_limits<int>::max()
-          ? static_cast<int>(message)
-          : 0;
+  lastTrayMessage_ = std::isfinite(message) && std::abs(message) <= std::numeric_limits<int>::max()
+                         ? static_cast<int>(message)
+                         : 0;
   if (trayMenuBusy_) return;
   trayMenuBusy_ = true;
   // Cleared however the menu ends, or no menu would ever open again.

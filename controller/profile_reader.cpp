@@ -12,7 +12,9 @@
 namespace vel {
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
@@ -20,7 +22,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -66,9 +70,8 @@ std::string LookUpProfileString(const std::string& text, const std::string& sect
       // Only the first section of that name counts, as with the system's reader.
       if (seenSection) break;
       const std::size_t close = line.find(']');
-      const std::string_view name =
-          Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                              : close - 1));
+      const std::string_view name = Trim(
+          line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       inSection = SameName(name, wantedSection);
       seenSection = inSection;
       continue;
@@ -77,8 +80,8 @@ std::string LookUpProfileString(const std::string& text, const std::string& sect
     const std::size_t eq = line.find('=');
     const std::string_view name = Trim(line.substr(0, eq));
     if (!SameName(name, wantedKey)) continue;
-    std::string_view value = eq == std::string_view::npos ? std::string_view{}
-                                                          : Trim(line.substr(eq + 1));
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);

@@ -19,8 +19,7 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 
 // Our own reader with the same lookup rules; every platform can call it.
 std::string ReadProfileStringPortable(const std::string& section, const std::string& key,
-                                      const std::string& defaultValue,
-                                      const std::string& filePath);
+                                      const std::string& defaultValue, const std::string& filePath);
 // The same lookup over the file's text, for callers that already hold it.
 std::string LookUpProfileString(const std::string& text, const std::string& section,
                                 const std::string& key, const std::string& defaultValue);

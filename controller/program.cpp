@@ -41,8 +41,7 @@ struct Program::Forms {
   std::unique_ptr<frmAbout> about;
 };
 
-Program::Program(Application& app, ProgramServices services)
-    : forms_(std::make_unique<Forms>()) {
+Program::Program(Application& app, ProgramServices services) : forms_(std::make_unique<Forms>()) {
   Forms& f = *forms_;
   f.services = std::move(services);
   ControllerServices controller;
@@ -73,8 +72,12 @@ Program::~Program() {
   f.main.reset();
 }
 
-void Program::Start() { forms_->main->Load(); }
+void Program::Start() {
+  forms_->main->Load();
+}
 
-FrmMain& Program::Main() { return *forms_->main; }
+FrmMain& Program::Main() {
+  return *forms_->main;
+}
 
 }  // namespace vel

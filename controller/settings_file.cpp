@@ -34,8 +34,8 @@ std::optional<double> ParseNumber(std::string_view s) {
   if (i != s.size()) return std::nullopt;
   double value = 0;
   const std::string_view mantissa = s.substr(mantissaStart);
-  const auto [end, ec] = std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(),
-                                         value, std::chars_format::general);
+  const auto [end, ec] = std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), value,
+                                         std::chars_format::general);
   if (end != mantissa.data() + mantissa.size()) return std::nullopt;
   // Out of range (1e999) is no value a control can take.
   if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
@@ -73,7 +73,8 @@ std::string ReadSetting(const std::string& section, const std::string& key,
 
 std::array<std::string, kSettingCount> ReadSettingTexts(const std::string& file) {
   std::array<std::string, kSettingCount> texts;
-  for (int i = 0; i < kSettingCount; ++i) texts[i] = ReadSetting("settings", SettingKeys()[i], "", file);
+  for (int i = 0; i < kSettingCount; ++i)
+    texts[i] = ReadSetting("settings", SettingKeys()[i], "", file);
   return texts;
 }
 

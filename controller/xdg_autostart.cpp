@@ -26,11 +26,20 @@ std::string EscapeString(const std::string& value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
@@ -54,12 +63,11 @@ std::string DesktopExecValue(const std::string& programPath) {
 }
 
 std::string DesktopEntryText(const std::string& programName, const std::string& programPath) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=" + EscapeString(programName) + "\n"
-         "Exec=" + DesktopExecValue(programPath) + "\n"
-         "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+  std::string text = "[Desktop Entry]\nType=Application\n";
+  text += "Name=" + EscapeString(programName) + "\n";
+  text += "Exec=" + DesktopExecValue(programPath) + "\n";
+  text += "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
+  return text;
 }
 
 XdgAutostart::XdgAutostart(std::string folder) : folder_(std::move(folder)) {}

@@ -30,9 +30,8 @@ ControlLayout Frame(std::string name, int left, int top, int width, int height,
               std::move(caption));
 }
 
-ControlLayout Option(std::string name, std::string frame, int left, int top, int width,
-                     int height, std::string caption, bool selected = false,
-                     std::string tooltip = {}) {
+ControlLayout Option(std::string name, std::string frame, int left, int top, int width, int height,
+                     std::string caption, bool selected = false, std::string tooltip = {}) {
   ControlLayout c = Make(std::move(name), ControlKind::OptionButton, std::move(frame), left, top,
                          width, height, std::move(caption));
   c.value = selected ? 1 : 0;
@@ -41,9 +40,8 @@ ControlLayout Option(std::string name, std::string frame, int left, int top, int
 }
 
 ControlLayout Check(std::string name, int top, std::string caption, int width, int value) {
-  ControlLayout c =
-      Make(std::move(name), ControlKind::CheckBox, "Frame4", 120, top, width, 255,
-           std::move(caption));
+  ControlLayout c = Make(std::move(name), ControlKind::CheckBox, "Frame4", 120, top, width, 255,
+                         std::move(caption));
   c.value = value;
   return c;
 }
@@ -107,10 +105,10 @@ FormLayout FrmMainLayout() {
   c.push_back(Frame("Frame3", 2160, 3720, 1815, 1455, "Интервал  времени"));
   c.push_back(
       Option("Option3", "Frame3", 240, 360, 1335, 255, "Высокий", false, "Update Every .5 Sec."));
-  c.push_back(Option("Option4", "Frame3", 240, 720, 1455, 255, "Нормальный", true,
-                     "Update Every 1 Sec."));
-  c.push_back(Option("Option5", "Frame3", 240, 1080, 1335, 255, "Медленный", false,
-                     "Update Every 2 Sec."));
+  c.push_back(
+      Option("Option4", "Frame3", 240, 720, 1455, 255, "Нормальный", true, "Update Every 1 Sec."));
+  c.push_back(
+      Option("Option5", "Frame3", 240, 1080, 1335, 255, "Медленный", false, "Update Every 2 Sec."));
   // Meter window start positions: never shown, reachable only through the settings file.
   ControlLayout frame5 = Frame("Frame5", 4035, 1575, 3135, 1815, "Window Startup Positions");
   frame5.visible = false;

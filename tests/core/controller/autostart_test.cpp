@@ -23,12 +23,23 @@ std::optional<std::string> ParseExec(const std::string& value) {
     }
     if (++i == value.size()) return std::nullopt;
     switch (value[i]) {
-      case '\\': unescaped += '\\'; break;
-      case 's': unescaped += ' '; break;
-      case 'n': unescaped += '\n'; break;
-      case 't': unescaped += '\t'; break;
-      case 'r': unescaped += '\r'; break;
-      default: return std::nullopt;
+      case '\\':
+        unescaped += '\\';
+        break;
+      case 's':
+        unescaped += ' ';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      default:
+        return std::nullopt;
     }
   }
   if (unescaped.size() < 2 || unescaped.front() != '"' || unescaped.back() != '"') {
@@ -67,15 +78,15 @@ TEST_P(ExecValueTest, QuotesThePathAsOneArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExecValueTest,
-    ::testing::Values(
-        ExecCase{"/opt/velmora/velmora", R"("/opt/velmora/velmora")"},
-        ExecCase{"/home/a b/My Apps/velmora", R"("/home/a b/My Apps/velmora")"},
-        ExecCase{R"(/tmp/say "hi"/velmora)", R"("/tmp/say \\"hi\\"/velmora")"},
-        ExecCase{"/tmp/$HOME/`id`/velmora", R"("/tmp/\\$HOME/\\`id\\`/velmora")"},
-        ExecCase{R"(/tmp/back\slash/velmora)", R"("/tmp/back\\\\slash/velmora")"},
-        ExecCase{"/tmp/100%f/velmora", R"("/tmp/100%%f/velmora")"},
-        ExecCase{"/tmp/it's; rm -rf ~ &/velmora", R"("/tmp/it's; rm -rf ~ &/velmora")"},
-        ExecCase{"/tmp/new\nline/velmora", R"("/tmp/new\nline/velmora")"}));
+    ::testing::Values(ExecCase{"/opt/velmora/velmora", R"("/opt/velmora/velmora")"},
+                      ExecCase{"/home/a b/My Apps/velmora", R"("/home/a b/My Apps/velmora")"},
+                      ExecCase{R"(/tmp/say "hi"/velmora)", R"("/tmp/say \\"hi\\"/velmora")"},
+                      ExecCase{"/tmp/$HOME/`id`/velmora", R"("/tmp/\\$HOME/\\`id\\`/velmora")"},
+                      ExecCase{R"(/tmp/back\slash/velmora)", R"("/tmp/back\\\\slash/velmora")"},
+                      ExecCase{"/tmp/100%f/velmora", R"("/tmp/100%%f/velmora")"},
+                      ExecCase{"/tmp/it's; rm -rf ~ &/velmora",
+                               R"("/tmp/it's; rm -rf ~ &/velmora")"},
+                      ExecCase{"/tmp/new\nline/velmora", R"("/tmp/new\nline/velmora")"}));
 
 class XdgAutostartTest : public ::testing::Test {
  protected:

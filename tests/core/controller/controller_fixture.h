@@ -114,8 +114,8 @@ class RecordingAutostart : public Autostart {
   AutostartLog& log_;
 };
 
-constexpr const char* kMeterNames[] = {"FrmBigBar", "FrmLittleBar", "FrmGraph",
-                                       "FrmLittleBarGraph", "FrmNumber"};
+constexpr const char* kMeterNames[] = {"FrmBigBar", "FrmLittleBar", "FrmGraph", "FrmLittleBarGraph",
+                                       "FrmNumber"};
 
 class ControllerTest : public ::testing::Test {
  protected:

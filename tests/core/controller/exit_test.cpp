@@ -80,12 +80,12 @@ TEST_F(ControllerTest, ExitWritesTheControlsWhateverTheFileHeld) {
       "scheck3=7\r\nsoption5=true\r\n[other]\r\nscheck2=1\r\n");
   Start();
   ChooseFromTray("menuExit");
-  const std::string expected = SettingsText(
-      {"scheck1=2", "scheck2=0", "scheck3=0", "soption1=False", "soption2=True",
-       "soption3=False", "soption4=False", "soption5=True", "soption6=False", "soption7=False",
-       "soption8=False", "soption9=False", "soption10=False", "soption11=False",
-       "soption12=False", "soption13=False", "soption14=False", "soption15=False",
-       "soption16=False", "soption17=True"});
+  const std::string expected =
+      SettingsText({"scheck1=2",       "scheck2=0",       "scheck3=0",       "soption1=False",
+                    "soption2=True",   "soption3=False",  "soption4=False",  "soption5=True",
+                    "soption6=False",  "soption7=False",  "soption8=False",  "soption9=False",
+                    "soption10=False", "soption11=False", "soption12=False", "soption13=False",
+                    "soption14=False", "soption15=False", "soption16=False", "soption17=True"});
   EXPECT_EQ(ReadBytes(SettingsPath()), expected);
   EXPECT_EQ(autostart.calls, std::vector<std::string>{});  // [other] is not our section
 }

@@ -37,21 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"last line without end", "[settings]\nsoption3=true", "soption3", "true"},
         LookupCase{"empty value is not the default", "[settings]\nscheck1=\n", "scheck1", ""},
         LookupCase{"missing key", "[settings]\nscheck2=1\n", "scheck1", "dflt"},
-        LookupCase{"key of another section", "[other]\nscheck1=1\n[settings]\n", "scheck1",
-                   "dflt"},
+        LookupCase{"key of another section", "[other]\nscheck1=1\n[settings]\n", "scheck1", "dflt"},
         LookupCase{"no section", "scheck1=1\n", "scheck1", "dflt"},
         LookupCase{"lines before the section", "scheck1=0\n[settings]\nscheck1=1\n", "scheck1",
                    "1"},
         LookupCase{"first of two keys", "[settings]\nscheck1=1\nscheck1=2\n", "scheck1", "1"},
-        LookupCase{"first of two sections", "[settings]\n[x]\n[settings]\nscheck1=1\n",
-                   "scheck1", "dflt"},
+        LookupCase{"first of two sections", "[settings]\n[x]\n[settings]\nscheck1=1\n", "scheck1",
+                   "dflt"},
         LookupCase{"equals sign in the value", "[settings]\nk=a=b\n", "k", "a=b"},
         LookupCase{"quotes removed", "[settings]\nk=\" padded \"\n", "k", " padded "},
         LookupCase{"prefix of a longer key", "[settings]\nscheck10=1\n", "scheck1", "dflt"},
         LookupCase{"byte order mark", "\xEF\xBB\xBF[settings]\nk=v\n", "k", "v"},
         LookupCase{"value held to 1023 characters",
-                   "[settings]\nk=" + std::string(2000, 'x') + "\n", "k",
-                   std::string(1023, 'x')}));
+                   "[settings]\nk=" + std::string(2000, 'x') + "\n", "k", std::string(1023, 'x')}));
 
 TEST(ProfileFileTest, MissingFileGivesTheDefault) {
   TempDir dir;
@@ -82,10 +80,10 @@ TEST_P(CheckConversionTest, AcceptsZeroOneTwoAfterRounding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CheckConversionTest,
-    ::testing::Values(CheckCase{"0", 0}, CheckCase{"1", 1}, CheckCase{"2", 2},
-                      CheckCase{"+1", 1}, CheckCase{"-0.4", 0}, CheckCase{"0.5", 0},
-                      CheckCase{"1.5", 2}, CheckCase{"2.5", 2}, CheckCase{"1.49", 1},
-                      CheckCase{".6", 1}, CheckCase{"1e0", 1}, CheckCase{"3", std::nullopt},
+    ::testing::Values(CheckCase{"0", 0}, CheckCase{"1", 1}, CheckCase{"2", 2}, CheckCase{"+1", 1},
+                      CheckCase{"-0.4", 0}, CheckCase{"0.5", 0}, CheckCase{"1.5", 2},
+                      CheckCase{"2.5", 2}, CheckCase{"1.49", 1}, CheckCase{".6", 1},
+                      CheckCase{"1e0", 1}, CheckCase{"3", std::nullopt},
                       CheckCase{"2.51", std::nullopt}, CheckCase{"-1", std::nullopt},
                       CheckCase{"5", std::nullopt}, CheckCase{"", std::nullopt},
                       CheckCase{"True", std::nullopt}, CheckCase{"1x", std::nullopt},
@@ -106,12 +104,12 @@ TEST_P(OptionConversionTest, AcceptsWordsAndNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, OptionConversionTest,
-    ::testing::Values(OptionCase{"True", true}, OptionCase{"true", true},
-                      OptionCase{"TRUE", true}, OptionCase{"False", false},
-                      OptionCase{"fALSE", false}, OptionCase{"1", true}, OptionCase{"-1", true},
-                      OptionCase{"0.25", true}, OptionCase{"0", false}, OptionCase{"-0.0", false},
-                      OptionCase{"", std::nullopt}, OptionCase{"yes", std::nullopt},
-                      OptionCase{"Truely", std::nullopt}, OptionCase{"T", std::nullopt}));
+    ::testing::Values(OptionCase{"True", true}, OptionCase{"true", true}, OptionCase{"TRUE", true},
+                      OptionCase{"False", false}, OptionCase{"fALSE", false}, OptionCase{"1", true},
+                      OptionCase{"-1", true}, OptionCase{"0.25", true}, OptionCase{"0", false},
+                      OptionCase{"-0.0", false}, OptionCase{"", std::nullopt},
+                      OptionCase{"yes", std::nullopt}, OptionCase{"Truely", std::nullopt},
+                      OptionCase{"T", std::nullopt}));
 
 TEST(SettingsTextTest, TwentyOneLinesEachEndedByCrLf) {
   std::array<std::optional<int>, kCheckCount> checks{1, 0, 2};
@@ -140,7 +138,7 @@ TEST_F(ControllerTest, ApplyPhaseConvertsPerControl) {
   EXPECT_EQ(Main().check("Check1").Value(), 2);
   EXPECT_EQ(Main().check("Check3").Value(), 0);  // 5 refused: design value
   EXPECT_TRUE(Main().OptionSelected(3));
-  EXPECT_FALSE(Main().OptionSelected(4));  // cleared by its group
+  EXPECT_FALSE(Main().OptionSelected(4));   // cleared by its group
   EXPECT_FALSE(Main().OptionSelected(14));  // 0 clears
   EXPECT_FALSE(Main().OptionSelected(12));
   EXPECT_FALSE(Main().OptionSelected(1));

@@ -89,8 +89,9 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryFallsBackToTheUserFolder) {
 TEST_F(SettingsLocationTest, AutostartEntryGoesToTheUserAutostartFolder) {
   ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
   CreatePlatformAutostart()->AddToRun("Velmora", "/opt/velmora/velmora");
-  EXPECT_NE(ReadBytes(dir / "config/autostart/velmora.desktop").find("Exec=\"/opt/velmora/velmora\""),
-            std::string::npos);
+  EXPECT_NE(
+      ReadBytes(dir / "config/autostart/velmora.desktop").find("Exec=\"/opt/velmora/velmora\""),
+      std::string::npos);
   CreatePlatformAutostart()->RemoveFromRun("Velmora");
   EXPECT_FALSE(std::filesystem::exists(dir / "config/autostart/velmora.desktop"));
 }

@@ -73,13 +73,13 @@ TEST_P(ModeAtStartTest, ShowsTheChosenMeterAndKeepsTheOthersHidden) {
   EXPECT_FALSE(Main().Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMode, ModeAtStartTest,
-    ::testing::Values(ModeCase{"soption6", "FrmBigBar", "MenuShowLarge"},
-                      ModeCase{"soption7", "FrmLittleBar", "MenuLittle"},
-                      ModeCase{"SOPTION8", "FrmGraph", "MenuGraph"},
-                      ModeCase{"soption9", "FrmLittleBarGraph", "MenuLittleWithGraph"},
-                      ModeCase{"soption10", "FrmNumber", "MenuNumbers"}));
+INSTANTIATE_TEST_SUITE_P(EveryMode, ModeAtStartTest,
+                         ::testing::Values(ModeCase{"soption6", "FrmBigBar", "MenuShowLarge"},
+                                           ModeCase{"soption7", "FrmLittleBar", "MenuLittle"},
+                                           ModeCase{"SOPTION8", "FrmGraph", "MenuGraph"},
+                                           ModeCase{"soption9", "FrmLittleBarGraph",
+                                                    "MenuLittleWithGraph"},
+                                           ModeCase{"soption10", "FrmNumber", "MenuNumbers"}));
 
 TEST_F(ControllerTest, TrayOnlyStartLeavesNoMeterLoadedUntilAModeIsChosen) {
   WriteSettingsFile(SettingsText({"scheck3=1", "soption8=True"}));

@@ -58,20 +58,20 @@ TEST_P(TrayPictureTest, ColourStyle) {
   EXPECT_EQ(RecordTip(backend.trayRecord), FullTip(GetParam().tip));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readings, TrayPictureTest,
-    ::testing::Values(ReadingCase{0, 1, 1, "CPU Usage: 0%"}, ReadingCase{5, 1, 6, "CPU Usage: 5%"},
-                      ReadingCase{6, 2, 7, "CPU Usage: 6%"},
-                      ReadingCase{37, 8, 38, "CPU Usage: 37%"},
-                      ReadingCase{89, 18, 90, "CPU Usage: 89%"},
-                      ReadingCase{90, 18, 91, "CPU Usage: 90%"},
-                      ReadingCase{95, 19, 96, "CPU Usage: 95%"},
-                      ReadingCase{96, 20, 97, "CPU Usage: 96%"},
-                      ReadingCase{100, 20, 101, "CPU Usage: 100%"},
-                      // What is shown is held to 0..100.
-                      ReadingCase{150, 20, 101, "CPU Usage: 100%"},
-                      ReadingCase{-3, 1, 1, "CPU Usage: 0%"},
-                      ReadingCase{-1, 1, 1, "CPU Usage: 0%"}));
+INSTANTIATE_TEST_SUITE_P(Readings, TrayPictureTest,
+                         ::testing::Values(ReadingCase{0, 1, 1, "CPU Usage: 0%"},
+                                           ReadingCase{5, 1, 6, "CPU Usage: 5%"},
+                                           ReadingCase{6, 2, 7, "CPU Usage: 6%"},
+                                           ReadingCase{37, 8, 38, "CPU Usage: 37%"},
+                                           ReadingCase{89, 18, 90, "CPU Usage: 89%"},
+                                           ReadingCase{90, 18, 91, "CPU Usage: 90%"},
+                                           ReadingCase{95, 19, 96, "CPU Usage: 95%"},
+                                           ReadingCase{96, 20, 97, "CPU Usage: 96%"},
+                                           ReadingCase{100, 20, 101, "CPU Usage: 100%"},
+                                           // What is shown is held to 0..100.
+                                           ReadingCase{150, 20, 101, "CPU Usage: 100%"},
+                                           ReadingCase{-3, 1, 1, "CPU Usage: 0%"},
+                                           ReadingCase{-1, 1, 1, "CPU Usage: 0%"}));
 
 TEST_F(ControllerTest, TrayRecordFields) {
   Start();
@@ -160,8 +160,7 @@ struct MessageCase {
   bool opensMenu;
 };
 
-class TrayMessageTest : public ControllerTest,
-                        public ::testing::WithParamInterface<MessageCase> {};
+class TrayMessageTest : public ControllerTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(TrayMessageTest, OnlyButtonReleasesOpenTheMenu) {
   backend.SetScreen(1024, 768, 12, 12);
@@ -177,16 +176,16 @@ TEST_P(TrayMessageTest, OnlyButtonReleasesOpenTheMenu) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, TrayMessageTest,
-    ::testing::Values(MessageCase{512, 512, false},  // pointer move
-                      MessageCase{513, 513, false},  // left press
-                      MessageCase{514, 514, true},   // left release
-                      MessageCase{515, 515, false},  // left double click
-                      MessageCase{516, 516, false},  // right press
-                      MessageCase{517, 517, true},   // right release
-                      MessageCase{514.5, 514, true}, MessageCase{516.5, 516, false},
-                      MessageCase{513.5, 514, true}));
+INSTANTIATE_TEST_SUITE_P(Messages, TrayMessageTest,
+                         ::testing::Values(MessageCase{512, 512, false},  // pointer move
+                                           MessageCase{513, 513, false},  // left press
+                                           MessageCase{514, 514, true},   // left release
+                                           MessageCase{515, 515, false},  // left double click
+                                           MessageCase{516, 516, false},  // right press
+                                           MessageCase{517, 517, true},   // right release
+                                           MessageCase{514.5, 514, true},
+                                           MessageCase{516.5, 516, false},
+                                           MessageCase{513.5, 514, true}));
 
 TEST_F(ControllerTest, ReleaseWhileTheMenuIsOpenOpensNoSecondMenu) {
   WriteSettingsFile(SettingsText({"scheck3=1"}));
