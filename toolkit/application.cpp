@@ -18,10 +18,18 @@ Application::~Application() {
   retired_.clear();
 }
 
-double Application::TwipsPerPixelX() const { return backend_.TwipsPerPixelX(); }
-double Application::TwipsPerPixelY() const { return backend_.TwipsPerPixelY(); }
-double Application::ScreenWidth() const { return backend_.ScreenWidthTwips(); }
-double Application::ScreenHeight() const { return backend_.ScreenHeightTwips(); }
+double Application::TwipsPerPixelX() const {
+  return backend_.TwipsPerPixelX();
+}
+double Application::TwipsPerPixelY() const {
+  return backend_.TwipsPerPixelY();
+}
+double Application::ScreenWidth() const {
+  return backend_.ScreenWidthTwips();
+}
+double Application::ScreenHeight() const {
+  return backend_.ScreenHeightTwips();
+}
 
 void Application::DoEvents() {
   Flush();
@@ -31,7 +39,9 @@ void Application::DoEvents() {
 void Application::MsgBox(const std::string& text) {
   if (ended_) return;
   Flush();
-  backend_.MessageBox(text, facts_.title);
+  // The back end is promised a title: without one, the executable's name stands in.
+  const std::string& title = !facts_.title.empty() ? facts_.title : facts_.exeName;
+  backend_.MessageBox(text, title.empty() ? std::string("Velmora") : title);
 }
 
 void Application::End() {
@@ -40,7 +50,9 @@ void Application::End() {
   backend_.End();
 }
 
-void Application::Register(Form& form) { forms_[form.Name()] = &form; }
+void Application::Register(Form& form) {
+  forms_[form.Name()] = &form;
+}
 
 void Application::Unregister(Form& form) {
   auto it = forms_.find(form.Name());
@@ -75,7 +87,9 @@ void Application::Flush() {
   }
 }
 
-Application::Dispatch::Dispatch(Application& app) : app_(app) { ++app_.depth_; }
+Application::Dispatch::Dispatch(Application& app) : app_(app) {
+  ++app_.depth_;
+}
 
 Application::Dispatch::~Dispatch() {
   if (--app_.depth_ == 0) {

@@ -33,9 +33,9 @@ class Application : public BackendEvents {
   double ScreenWidth() const;   // twips
   double ScreenHeight() const;  // twips
 
-  void DoEvents();                        // the message pump
-  void MsgBox(const std::string& text);   // OK box titled with the application's title
-  void End();                             // stops the process at once
+  void DoEvents();                       // the message pump
+  void MsgBox(const std::string& text);  // OK box titled with the application's title
+  void End();                            // stops the process at once
   bool Ended() const { return ended_; }
 
   // Forms register themselves when constructed and unregister when destroyed.

@@ -19,9 +19,9 @@ namespace vel {
 // The notification-area record, laid out the way the shell's own record is used.
 struct TrayIconData {
   std::uint32_t cbSize = 0;
-  int hWnd = 0;                // handle of the control that receives the callback
+  int hWnd = 0;  // handle of the control that receives the callback
   std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;    // 1 message, 2 icon, 4 tip
+  std::uint32_t uFlags = 0;  // 1 message, 2 icon, 4 tip
   std::uint32_t uCallbackMessage = 0;
   const Canvas* hIcon = nullptr;  // the picture; owned by the program for the whole run
   std::array<char, 64> szTip{};   // all NUL until the first tip is written

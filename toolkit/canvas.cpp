@@ -65,9 +65,13 @@ Rgb Canvas::Pixel(int x, int y) const {
              static_cast<std::uint8_t>(p)};
 }
 
-bool Canvas::Opaque(int x, int y) const { return (PixelArgb(x, y) >> 24) == 0xFF; }
+bool Canvas::Opaque(int x, int y) const {
+  return (PixelArgb(x, y) >> 24) == 0xFF;
+}
 
-void Canvas::SetPixel(int x, int y, Rgb c) { SetPixelArgb(x, y, Pack(c)); }
+void Canvas::SetPixel(int x, int y, Rgb c) {
+  SetPixelArgb(x, y, Pack(c));
+}
 
 void Canvas::SetPixelArgb(int x, int y, std::uint32_t argb) {
   ++version_;
@@ -75,12 +79,13 @@ void Canvas::SetPixelArgb(int x, int y, std::uint32_t argb) {
   pixels_[static_cast<std::size_t>(y) * width_ + x] = argb;
 }
 
-void Canvas::ScalePixels() { user_ = false; }
+void Canvas::ScalePixels() {
+  user_ = false;
+}
 
 void Canvas::ScaleUser(double unitsWide, double unitsHigh) {
   // A zero or non-finite span has no mapping; keep the current scale rather than divide by it.
-  if (!(std::isfinite(unitsWide) && std::isfinite(unitsHigh)) || unitsWide == 0 ||
-      unitsHigh == 0) {
+  if (!(std::isfinite(unitsWide) && std::isfinite(unitsHigh)) || unitsWide == 0 || unitsHigh == 0) {
     return;
   }
   user_ = true;
@@ -108,8 +113,12 @@ int FloorToInt(double v) {
 
 }  // namespace
 
-int Canvas::ToPixelX(double x) const { return FloorToInt(Map(x, user_, width_, unitsWide_)); }
-int Canvas::ToPixelY(double y) const { return FloorToInt(Map(y, user_, height_, unitsHigh_)); }
+int Canvas::ToPixelX(double x) const {
+  return FloorToInt(Map(x, user_, width_, unitsWide_));
+}
+int Canvas::ToPixelY(double y) const {
+  return FloorToInt(Map(y, user_, height_, unitsHigh_));
+}
 
 void Canvas::Line(double x1, double y1, double x2, double y2, Rgb c) {
   ++version_;
@@ -120,8 +129,8 @@ void Canvas::Line(double x1, double y1, double x2, double y2, Rgb c) {
   double fy1 = std::floor(Map(y1, user_, height_, unitsHigh_));
   double fx2 = std::floor(Map(x2, user_, width_, unitsWide_));
   double fy2 = std::floor(Map(y2, user_, height_, unitsHigh_));
-  const bool wild = std::max({std::abs(fx1), std::abs(fy1), std::abs(fx2), std::abs(fy2)}) >
-                    kWalkLimit;
+  const bool wild =
+      std::max({std::abs(fx1), std::abs(fy1), std::abs(fx2), std::abs(fy2)}) > kWalkLimit;
   if (wild) {
     // Only the part near the picture can show. Cut points lie outside the picture by the
     // margin, so whether they are drawn never shows; uncut ends keep their exact values.

@@ -104,7 +104,9 @@ Label::Label(Form& owner, const ControlLayout& layout, int handle)
   dirty_ = false;  // the native label is made with the layout's caption
 }
 
-void Label::SetCaption(const std::string& text) { caption_ = text; }
+void Label::SetCaption(const std::string& text) {
+  caption_ = text;
+}
 
 void Label::Flush() {
   if (!alive_ || !owner_.Visible()) return;
@@ -128,7 +130,9 @@ void CheckBox::SetValue(int value) {
   owner_.RunClick(Name());
 }
 
-void CheckBox::UserClick() { SetValue(value_ == 0 ? 1 : 0); }
+void CheckBox::UserClick() {
+  SetValue(value_ == 0 ? 1 : 0);
+}
 
 // OptionButton
 
@@ -146,7 +150,9 @@ void OptionButton::SetValue(bool value) {
   owner_.RunClick(Name());
 }
 
-void OptionButton::UserClick() { SetValue(true); }
+void OptionButton::UserClick() {
+  SetValue(true);
+}
 
 void OptionButton::Clear() {
   if (!value_) return;

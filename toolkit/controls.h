@@ -48,11 +48,11 @@ class Timer : public Control {
   Timer(Form& owner, const ControlLayout& layout, int handle);
   ~Timer() override;
   int Interval() const { return interval_; }
-  void SetInterval(int ms);  // restarts the wait when running
+  void SetInterval(int ms);  // restarts the wait when running; 0 or less stops it
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool Running() const { return running_; }  // the back end timer is started
-  void Tick();  // runs the tick handler
+  void Tick();                               // runs the tick handler
 
  private:
   friend class Form;

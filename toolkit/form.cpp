@@ -186,8 +186,12 @@ void Form::Move(double left, double top) {
   app_.Native().MoveWindow(handle_, left, top);
 }
 
-void Form::SetLeft(double left) { Move(left, Top()); }
-void Form::SetTop(double top) { Move(Left(), top); }
+void Form::SetLeft(double left) {
+  Move(left, Top());
+}
+void Form::SetTop(double top) {
+  Move(Left(), top);
+}
 
 void Form::SetTopmost() {
   Load();
@@ -212,11 +216,15 @@ T& Form::As(const std::string& name, ControlKind kind) {
   return static_cast<T&>(c);
 }
 
-Timer& Form::timer(const std::string& name) { return As<Timer>(name, ControlKind::Timer); }
+Timer& Form::timer(const std::string& name) {
+  return As<Timer>(name, ControlKind::Timer);
+}
 PictureBox& Form::picture(const std::string& name) {
   return As<PictureBox>(name, ControlKind::PictureBox);
 }
-Label& Form::label(const std::string& name) { return As<Label>(name, ControlKind::Label); }
+Label& Form::label(const std::string& name) {
+  return As<Label>(name, ControlKind::Label);
+}
 CheckBox& Form::check(const std::string& name) {
   return As<CheckBox>(name, ControlKind::CheckBox);
 }

@@ -1,9 +1,14 @@
 // A form: one instance per window kind, not loaded, loaded and hidden, or visible.
 //
-// Touching the form (Show, Load, position, caption) or any of its controls loads it when it is
-// not loaded; the controls are then made afresh from the layout and the load handler runs. While
-// the load handler runs the form counts as loaded, so a nested touch does not load it again.
-// The form's own fields (members of the derived class) survive an unload.
+// Touching the form (Show, Hide, Load, position, caption, menu) or any of its controls loads it
+// when it is not loaded; the controls are then made afresh from the layout and the load handler
+// runs. While the load handler runs the form counts as loaded, so a nested touch does not load it
+// again. The form's own fields (members of the derived class) survive an unload.
+//
+// Handlers may unload any form, their own included: controls of an unloaded form stay in memory
+// until the outermost handler returns (see Application::Dispatch) but are dead, so a stale
+// reference changes nothing on screen and runs nothing. Don't keep a control reference across
+// a message pump or an unload; ask the form again.
 #pragma once
 
 #include <functional>

@@ -34,9 +34,13 @@ void HeadlessBackend::SetScreen(int widthPx, int heightPx, double twipsPerPixelX
 
 // ---- clock and events ----
 
-void HeadlessBackend::Queue(std::function<void()> event) { queue_.push_back(std::move(event)); }
+void HeadlessBackend::Queue(std::function<void()> event) {
+  queue_.push_back(std::move(event));
+}
 
-void HeadlessBackend::Post(std::function<void()> event) { Queue(std::move(event)); }
+void HeadlessBackend::Post(std::function<void()> event) {
+  Queue(std::move(event));
+}
 
 void HeadlessBackend::Click(int control) {
   Queue([this, control] {

@@ -36,7 +36,7 @@ class HeadlessBackend : public Backend {
     int topmostCalls = 0;
     int showCount = 0;  // hidden -> visible transitions (SetVisible or SetTopmost)
     double left = 0, top = 0, width = 0, height = 0;  // outer rect, twips
-    std::vector<int> controls;  // handles, in layout order
+    std::vector<int> controls;                        // handles, in layout order
   };
 
   struct ControlRecord {
@@ -45,8 +45,8 @@ class HeadlessBackend : public Backend {
     std::string name;
     ControlKind kind = ControlKind::Label;
     bool alive = true;
-    std::string text;  // label caption as last set (the layout's caption at creation)
-    int value = 0;     // check box / option button value as last set
+    std::string text;               // label caption as last set (the layout's caption at creation)
+    int value = 0;                  // check box / option button value as last set
     std::optional<Canvas> picture;  // copy of the last repainted picture
     int repaints = 0;
     int textSets = 0;
@@ -64,14 +64,14 @@ class HeadlessBackend : public Backend {
 
   // ---- options ----
   // Screen in pixels and twips per pixel (default 1024 x 768 at 15).
-  void SetScreen(int widthPx, int heightPx, double twipsPerPixelX = 15,
-                 double twipsPerPixelY = 15);
+  void SetScreen(int widthPx, int heightPx, double twipsPerPixelX = 15, double twipsPerPixelY = 15);
   // Frame sizes in pixels: outer size = client + 2 * border across, + 2 * border + title down.
   static constexpr int kToolBorder = 3, kToolTitle = 17;
   static constexpr int kFixedBorder = 3, kFixedTitle = 22;
   bool activateOnShow = true;  // showing a hidden window queues its activation
   bool failTrayAdd = false;    // NotifyIcon(Add) is refused while set
   // Runs while a message box is "open" (text, title); may post events, pump or advance time.
+  // Without it the box closes at once and nothing runs meanwhile.
   std::function<void(const std::string&, const std::string&)> onMessageBox;
   // Answers for the next pop-up menus, one each, in order: given the menu, return the name of
   // the item to choose ("" dismisses). May run events meanwhile. An empty queue dismisses.
@@ -95,19 +95,19 @@ class HeadlessBackend : public Backend {
   std::size_t Pending() const { return queue_.size(); }
 
   // ---- what was shown ----
-  std::map<int, WindowRecord> windows;     // by handle, destroyed ones included
-  std::map<int, ControlRecord> controls;   // by handle, destroyed ones included
-  std::map<int, TimerRecord> timers;       // by timer handle
-  std::map<std::string, int> created;      // CreateWindow count by layout name
-  std::map<std::string, int> destroyed;    // DestroyWindow count by layout name
+  std::map<int, WindowRecord> windows;    // by handle, destroyed ones included
+  std::map<int, ControlRecord> controls;  // by handle, destroyed ones included
+  std::map<int, TimerRecord> timers;      // by timer handle
+  std::map<std::string, int> created;     // CreateWindow count by layout name
+  std::map<std::string, int> destroyed;   // DestroyWindow count by layout name
   std::vector<std::pair<std::string, std::string>> messageBoxes;  // (text, title)
   int openMessageBoxes = 0;
   int popups = 0;
   int openPopups = 0;
   std::optional<MenuItem> lastMenu;  // copy of the last menu popped up
   bool trayPresent = false;
-  TrayIconData trayRecord{};         // the record of the last accepted Add or Modify
-  std::optional<Canvas> trayIcon;    // copy of that record's picture
+  TrayIconData trayRecord{};       // the record of the last accepted Add or Modify
+  std::optional<Canvas> trayIcon;  // copy of that record's picture
   int trayAdds = 0, trayAddsRefused = 0, trayModifies = 0, trayDeletes = 0;
   int pumps = 0;
   bool ended = false;
@@ -127,7 +127,7 @@ class HeadlessBackend : public Backend {
   const ControlRecord* Control(const std::string& window, const std::string& control) const;
   const ControlRecord* Control(int handle) const;
   int Handle(const std::string& window, const std::string& control) const;  // 0 if none
-  bool Visible(const std::string& window) const;  // alive and visible
+  bool Visible(const std::string& window) const;                            // alive and visible
   bool Alive(const std::string& window) const;
   std::string Text(const std::string& window, const std::string& control) const;
   bool TimerRunning(int timer) const;

@@ -58,8 +58,7 @@ TEST_F(ApplicationTest, PumpInsideATickRunsOnlyWhatIsAlreadyDue) {
   late.timer("Timer1").SetInterval(1500);
   backend.Advance(1000);
   // The other form's tick, due at the same moment, runs inside the pump; the late one waits.
-  EXPECT_EQ(trace,
-            (std::vector<std::string>{"form 1000", "other 1000", "form done 1000"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"form 1000", "other 1000", "form done 1000"}));
   EXPECT_EQ(backend.Now(), 1000);
   backend.Advance(500);
   EXPECT_EQ(trace.back(), "late 1500");

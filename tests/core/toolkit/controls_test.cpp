@@ -14,9 +14,8 @@ class Controls : public ::testing::Test, public ToolkitTest {
  protected:
   Controls() {
     for (const char* name : {"Option1", "Option2", "Option3", "Option4", "Option5"}) {
-      form.OnClick(name, [this, name = std::string(name)] {
-        ran.push_back(name + ":" + Options());
-      });
+      form.OnClick(name,
+                   [this, name = std::string(name)] { ran.push_back(name + ":" + Options()); });
     }
     form.OnClick("Check1", [this] {
       ran.push_back("Check1:" + std::to_string(form.check("Check1").Value()));
@@ -253,7 +252,7 @@ TEST(PictureBoxSurface, IsTheInnerAreaInPixels) {
   const std::vector<SurfaceCase> cases = {
       {"border at 15", true, 15, 96, 46},
       {"no border at 15", false, 15, 100, 50},
-      {"border at 12", true, 12, 121, 59},   // 1500 / 12 = 125, 750 / 12 = 62.5 -> 63
+      {"border at 12", true, 12, 121, 59},  // 1500 / 12 = 125, 750 / 12 = 62.5 -> 63
       {"no border at 7.5", false, 7.5, 200, 100},
   };
   for (const SurfaceCase& c : cases) {

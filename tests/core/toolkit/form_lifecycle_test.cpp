@@ -228,10 +228,17 @@ TEST_F(FormLifecycle, HandlersMayUnloadTheirOwnForm) {
   form.OnTick("Timer1", [&] { form.Unload(); });
 
   const std::vector<std::pair<std::string, std::function<void()>>> ways = {
-      {"user click on a button", [&] { backend.Click("FrmTest", "cmdOK"); backend.Deliver(); }},
+      {"user click on a button",
+       [&] {
+         backend.Click("FrmTest", "cmdOK");
+         backend.Deliver();
+       }},
       {"check box set from code", [&] { form.check("Check1").SetValue(0); }},
       {"user click on a check box",
-       [&] { backend.Click("FrmTest", "Check1"); backend.Deliver(); }},
+       [&] {
+         backend.Click("FrmTest", "Check1");
+         backend.Deliver();
+       }},
       {"option button set from code", [&] { form.option("Option2").SetValue(true); }},
       {"timer tick", [&] { backend.Advance(1000); }},
   };

@@ -20,7 +20,9 @@ class Sink : public BackendEvents {
   void OnMouseMove(int control, double x) override {
     Add("move " + std::to_string(control) + " " + std::to_string(static_cast<int>(x)));
   }
-  void Add(const std::string& what) { events.push_back(what + " @" + std::to_string(backend.Now())); }
+  void Add(const std::string& what) {
+    events.push_back(what + " @" + std::to_string(backend.Now()));
+  }
 
   HeadlessBackend& backend;
   std::vector<std::string> events;
@@ -29,10 +31,10 @@ class Sink : public BackendEvents {
 FormLayout Layout(BorderStyle border, bool centred) {
   FormLayout f;
   f.name = "FrmX";
-  f.clientWidth = 1500;   // 100 px
-  f.clientHeight = 750;   // 50 px
-  f.clientLeft = 3000;    // 200 px
-  f.clientTop = 1500;     // 100 px
+  f.clientWidth = 1500;  // 100 px
+  f.clientHeight = 750;  // 50 px
+  f.clientLeft = 3000;   // 200 px
+  f.clientTop = 1500;    // 100 px
   f.centerOnScreen = centred;
   f.border = border;
   return f;
