@@ -48,7 +48,8 @@ UsageReading clsCPUUsageNT::Compute(std::int64_t previous_idle, std::int64_t idl
   // With no clock step between the samples the division is skipped and the idle difference
   // itself stands in for the ratio.
   std::optional<FixedPoint> ratio = *idle_diff;
-  if (elapsed->raw() != 0) ratio = FixedPoint::FromDouble(idle_diff->ToDouble() / elapsed->ToDouble());
+  if (elapsed->raw() != 0)
+    ratio = FixedPoint::FromDouble(idle_diff->ToDouble() / elapsed->ToDouble());
   if (!ratio) return std::nullopt;
 
   const auto scaled = ratio->Times(100);

@@ -11,8 +11,8 @@ namespace vel {
 
 class DynDataRegistry {
  public:
-  using Key = std::uintptr_t;  // an opaque key handle; 0 is no key
-  using Status = std::int32_t; // 0 is success, anything else a registry error code
+  using Key = std::uintptr_t;   // an opaque key handle; 0 is no key
+  using Status = std::int32_t;  // 0 is success, anything else a registry error code
 
   static constexpr std::uint32_t kKeyAllAccess = 0xF003F;
   static constexpr std::uint32_t kKeyRead = 0x20019;

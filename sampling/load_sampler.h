@@ -17,7 +17,7 @@ class LoadSampler {
   virtual ~LoadSampler() = default;
   virtual void Initialize() = 0;  // takes the starting sample or starts the statistic
   virtual UsageReading Query() = 0;
-  virtual void Terminate() = 0;   // ends the statistic; reports nothing
+  virtual void Terminate() = 0;  // ends the statistic; reports nothing
 };
 
 // True when the operating system belongs to the NT family (always on Linux).

@@ -64,6 +64,8 @@ class KernelCounters final : public NtCounters {
 
 }  // namespace
 
-std::unique_ptr<NtCounters> CreatePlatformCounters() { return std::make_unique<KernelCounters>(); }
+std::unique_ptr<NtCounters> CreatePlatformCounters() {
+  return std::make_unique<KernelCounters>();
+}
 
 }  // namespace vel

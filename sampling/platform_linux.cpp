@@ -9,7 +9,9 @@
 
 namespace vel {
 
-bool IsNtPlatform() { return true; }
+bool IsNtPlatform() {
+  return true;
+}
 
 std::unique_ptr<NtCounters> CreatePlatformCounters() {
   return std::make_unique<ProcStatCounters>();

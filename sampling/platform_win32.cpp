@@ -27,7 +27,9 @@ bool IsNtPlatform() {
 namespace {
 
 // The key and value names are plain ASCII; widen them byte for byte for the W APIs.
-std::wstring Widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(std::string_view text) {
+  return std::wstring(text.begin(), text.end());
+}
 
 class WindowsDynDataRegistry final : public DynDataRegistry {
  public:
@@ -43,8 +45,8 @@ class WindowsDynDataRegistry final : public DynDataRegistry {
                     std::array<std::uint8_t, 4>& data, std::uint32_t& size) override {
     DWORD value_type = type;
     DWORD value_size = size;
-    const LONG status = RegQueryValueExW(reinterpret_cast<HKEY>(key), Widen(name).c_str(),
-                                         nullptr, &value_type, data.data(), &value_size);
+    const LONG status = RegQueryValueExW(reinterpret_cast<HKEY>(key), Widen(name).c_str(), nullptr,
+                                         &value_type, data.data(), &value_size);
     type = value_type;
     size = value_size;
     return status;

@@ -15,8 +15,12 @@ constexpr std::size_t kTimeColumns = 8;
 constexpr std::size_t kMinColumns = 4;  // user nice system idle: the oldest kernels stop here
 constexpr std::uint64_t kHundredNsPerSecond = 10'000'000;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the space-separated unsigned numbers of one line's remainder; keeps the first
 // kTimeColumns. False on anything that is not a number that fits 64 bits.

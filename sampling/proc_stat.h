@@ -13,8 +13,8 @@ struct ProcStatTimes {
   // user + nice + system + idle + iowait + irq + softirq + steal of the "cpu" line. The guest
   // columns are left out: the kernel already counts them in user and nice.
   std::uint64_t total_ticks = 0;
-  std::uint64_t idle_ticks = 0;          // idle + iowait: time nothing ran
-  std::uint32_t processor_count = 0;     // the "cpuN" lines
+  std::uint64_t idle_ticks = 0;       // idle + iowait: time nothing ran
+  std::uint32_t processor_count = 0;  // the "cpuN" lines
   friend bool operator==(const ProcStatTimes&, const ProcStatTimes&) = default;
 };
 

@@ -34,7 +34,7 @@ class ProcStatCounters final : public NtCounters {
 
   std::string path_;
   long ticks_per_second_;
-  int fd_ = -1;  // kept open between reads: re-reading from offset 0 is cheaper than opening
+  int fd_ = -1;         // kept open between reads: re-reading from offset 0 is cheaper than opening
   std::string buffer_;  // grows to the file's cpu block once, then is reused
   std::size_t length_ = 0;
   std::optional<NtSample> sample_;

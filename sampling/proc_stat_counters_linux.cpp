@@ -22,8 +22,8 @@ bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
       if (buffer.size() >= kMaxBufferSize) return false;
       buffer.resize(buffer.size() * 2);
     }
-    const ssize_t got = pread(fd, buffer.data() + length, buffer.size() - length,
-                              static_cast<off_t>(length));
+    const ssize_t got =
+        pread(fd, buffer.data() + length, buffer.size() - length, static_cast<off_t>(length));
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;

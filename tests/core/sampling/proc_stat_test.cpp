@@ -1,0 +1,247 @@
+// The Linux source: parsing /proc/stat, turning ticks into 100-ns counts, and reading the file
+// so that the values of one sample belong together.
+#include "sampling/proc_stat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+
+#include "sampling/proc_stat_counters.h"
+#endif
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(VELMORA_FIXTURES) / "sampling";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct FixtureCase {
+  const char* folder;
+  std::optional<ProcStatTimes> times;  // empty: the file is not understood
+  NtSample sample;                     // at 100 ticks a second
+};
+
+const FixtureCase kFixtureCases[] = {
+    {"normal", ProcStatTimes{69016, 57565, 2}, {2, 3'450'800'000, 5'756'500'000}},
+    {"iowait", ProcStatTimes{69386, 57935, 2}, {2, 3'469'300'000, 5'793'500'000}},
+    {"steal", ProcStatTimes{7000, 5100, 2}, {2, 350'000'000, 510'000'000}},
+    {"guest", ProcStatTimes{7000, 5100, 2}, {2, 350'000'000, 510'000'000}},
+    {"old_kernel", ProcStatTimes{6320, 5000, 1}, {1, 632'000'000, 500'000'000}},
+    {"many_cpus", ProcStatTimes{289500, 243000, 300}, {300, 96'500'000, 24'300'000'000}},
+    {"malformed", std::nullopt, {}},
+    {"truncated", std::nullopt, {}},
+    {"empty", std::nullopt, {}},
+};
+
+TEST(ProcStatTest, ParsesFixtures) {
+  for (const FixtureCase& c : kFixtureCases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(ParseProcStat(ReadText(kFixtures / c.folder / "proc/stat")), c.times);
+  }
+}
+
+#if !defined(_WIN32)  // the file reader is the Linux build's source
+
+TEST(ProcStatTest, CountersReadFixtureRoots) {
+  for (const FixtureCase& c : kFixtureCases) {
+    SCOPED_TRACE(c.folder);
+    ProcStatCounters counters((kFixtures / c.folder).string(), 100);
+    std::uint32_t count = 0;
+    std::int64_t time = 0;
+    std::int64_t idle = 0;
+    const bool ok = counters.ProcessorCount(count);
+    ASSERT_EQ(ok, c.times.has_value());
+    if (!ok) continue;
+    ASSERT_TRUE(counters.SystemTime(time));
+    ASSERT_TRUE(counters.IdleTime(idle));
+    EXPECT_EQ((NtSample{count, time, idle}), c.sample);
+  }
+}
+
+#endif
+
+TEST(ProcStatTest, RejectsMalformedText) {
+  const char* const cases[] = {
+      "cpu0 1 2 3 4\n",                                   // no aggregate line
+      "cpu  1 2 3 4\n",                                   // no processor line
+      "cpu  1 2 3\ncpu0 1 2 3\n",                         // too few columns
+      "cpu  1 2 -3 4\ncpu0 1 2 3 4\n",                    // a sign
+      "cpu  1 2 3 4x\ncpu0 1 2 3 4\n",                    // a suffix
+      "cpu  18446744073709551616 0 0 0\ncpu0 1 2 3 4\n",  // 2^64
+      "cpu  18446744073709551615 1 0 0\ncpu0 1 2 3 4\n",  // sum beyond 64 bits
+      "cpu  1 2 3 4\ncpu0 1 2 3 4\ncpu  1 2 3 4\n",       // a second aggregate
+      "cpu  1 2 3 4\ncpufreq 1 2 3 4\n",                  // not a processor line
+      "cpu  1 2 3 4\ncpu0 1 2 3 4",                       // cut off in the cpu block
+      "intr 1 2 3\ncpu  1 2 3 4\ncpu0 1 2 3 4\n",         // cpu lines not first
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseProcStat(text), std::nullopt);
+  }
+}
+
+TEST(ProcStatTest, ConvertsTicksToHundredNanoseconds) {
+  constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+  const struct {
+    const char* name;
+    ProcStatTimes times;
+    long hz;
+    std::optional<NtSample> sample;
+  } cases[] = {
+      {"100 Hz", {300, 100, 1}, 100, NtSample{1, 30'000'000, 10'000'000}},
+      {"1000 Hz", {300, 100, 1}, 1000, NtSample{1, 3'000'000, 1'000'000}},
+      {"clock split over three processors", {100, 50, 3}, 100, NtSample{3, 3'333'333, 5'000'000}},
+      {"a year of 256 processors",
+       {256ull * 100 * 31'536'000, 0, 256},
+       100,
+       NtSample{256, 315'360'000'000'000, 0}},
+      {"beyond 64-bit counts", {kU64Max, kU64Max, 1}, 100, std::nullopt},
+      {"no tick rate", {300, 100, 1}, 0, std::nullopt},
+      {"no processors", {300, 100, 0}, 100, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToNtSample(c.times, c.hz), c.sample);
+  }
+}
+
+TEST(ProcStatTest, FindsTheEndOfTheCpuBlock) {
+  const struct {
+    const char* text;
+    bool complete;
+  } cases[] = {
+      {"", false},
+      {"cp", false},
+      {"cpu  1 2 3 4", false},
+      {"cpu  1 2 3 4\ncpu0 1 2 3 4\n", false},
+      {"cpu  1 2 3 4\ncpu0 1 2 3 4\nc", false},
+      {"cpu  1 2 3 4\ncpu0 1 2 3 4\ni", true},
+      {"cpu  1 2 3 4\ncpu0 1 2 3 4\nctxt 5\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ProcStatCpuBlockComplete(c.text), c.complete);
+  }
+}
+
+#if !defined(_WIN32)
+
+// A private root with a proc/stat the test rewrites in place (the counters keep it open).
+class ProcStatFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("velmora_proc_stat_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void WriteStat(std::uint64_t total_per_cpu, std::uint64_t idle_per_cpu, int cpus) {
+    fs::create_directories(root_ / "proc");
+    std::ofstream out(root_ / "proc/stat", std::ios::binary | std::ios::trunc);
+    out << "cpu  " << (total_per_cpu - idle_per_cpu) * cpus << " 0 0 " << idle_per_cpu * cpus
+        << "\n";
+    for (int i = 0; i < cpus; ++i)
+      out << "cpu" << i << " " << total_per_cpu - idle_per_cpu << " 0 0 " << idle_per_cpu << "\n";
+    out << "intr 0\n";
+  }
+
+  struct Values {
+    bool ok;
+    std::uint32_t count;
+    std::int64_t time, idle;
+  };
+  static Values Query(NtCounters& counters) {
+    Values v{};
+    v.ok = counters.ProcessorCount(v.count) && counters.SystemTime(v.time) &&
+           counters.IdleTime(v.idle);
+    return v;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ProcStatFileTest, OneSampleComesFromOneRead) {
+  WriteStat(100, 40, 2);
+  ProcStatCounters counters(root_.string(), 100);
+  std::uint32_t count = 0;
+  std::int64_t time = 0;
+  std::int64_t idle = 0;
+  ASSERT_TRUE(counters.ProcessorCount(count));
+  WriteStat(500, 300, 4);  // the file moves on between the sampler's questions
+  ASSERT_TRUE(counters.SystemTime(time));
+  ASSERT_TRUE(counters.IdleTime(idle));
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(time, 100 * 100'000);
+  EXPECT_EQ(idle, 80 * 100'000);
+
+  // The next sample, asked as Initialize asks (time, idle) and as Query asks, reads afresh.
+  ASSERT_TRUE(counters.SystemTime(time));
+  WriteStat(900, 700, 8);
+  ASSERT_TRUE(counters.IdleTime(idle));
+  EXPECT_EQ(time, 500 * 100'000);
+  EXPECT_EQ(idle, 1200 * 100'000);
+  const Values next = Query(counters);
+  ASSERT_TRUE(next.ok);
+  EXPECT_EQ(next.count, 8u);
+  EXPECT_EQ(next.time, 900 * 100'000);
+  EXPECT_EQ(next.idle, 5600 * 100'000);
+}
+
+TEST_F(ProcStatFileTest, AValueAskedTwiceStartsANewRead) {
+  WriteStat(100, 40, 2);
+  ProcStatCounters counters(root_.string(), 100);
+  std::int64_t time = 0;
+  ASSERT_TRUE(counters.SystemTime(time));
+  WriteStat(300, 40, 2);
+  ASSERT_TRUE(counters.SystemTime(time));
+  EXPECT_EQ(time, 300 * 100'000);
+}
+
+TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {
+  ProcStatCounters counters(root_.string(), 100);
+  EXPECT_FALSE(Query(counters).ok);  // no proc/stat at all
+
+  WriteStat(100, 40, 2);
+  EXPECT_TRUE(Query(counters).ok);
+
+  {
+    std::ofstream out(root_ / "proc/stat", std::ios::trunc);
+    out << "garbage\n";
+  }
+  std::uint32_t count = 0;
+  std::int64_t time = 0;
+  std::int64_t idle = 0;
+  EXPECT_FALSE(counters.ProcessorCount(count));
+  EXPECT_FALSE(counters.SystemTime(time));
+  EXPECT_FALSE(counters.IdleTime(idle));
+
+  WriteStat(200, 50, 2);
+  const Values back = Query(counters);
+  ASSERT_TRUE(back.ok);
+  EXPECT_EQ(back.time, 200 * 100'000);
+}
+
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace vel
