@@ -289,7 +289,8 @@ void Form::RunMouseMove(const std::string& control, double x) {
 }
 
 void Form::RunActivate() {
-  if (app_.Ended() || !loaded_) return;
+  // A hidden window cannot be the active one: an activation queued before a Hide is stale.
+  if (app_.Ended() || !Visible()) return;
   Application::Dispatch run(app_);
   Form_Activate();
 }

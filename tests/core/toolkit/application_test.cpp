@@ -81,6 +81,20 @@ TEST_F(ApplicationTest, MessageBoxIsTitledWithTheApplicationAndKeepsEventsFlowin
   EXPECT_EQ(openDuringTick, 1);
 }
 
+TEST(ApplicationTitle, MessageBoxNeverGetsAnEmptyTitle) {
+  struct Case {
+    std::string title, exeName, expected;
+  };
+  for (const Case& c :
+       {Case{"Velmora", "velmora", "Velmora"}, Case{"", "vm", "vm"}, Case{"", "", "Velmora"}}) {
+    HeadlessBackend backend;
+    Application app(backend, AppFacts{"/opt", c.exeName, c.title});
+    app.MsgBox("text");
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].second, c.expected);
+  }
+}
+
 TEST_F(ApplicationTest, PopupMenuReturnsAfterTheChosenHandlerRan) {
   int openInHandler = -1;
   form.OnClick("MenuGraph", [&] {

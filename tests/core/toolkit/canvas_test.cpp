@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -91,6 +92,9 @@ struct LineCase {
   double x1, y1, x2, y2;
   Points expected;
 };
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CanvasLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -175,6 +179,9 @@ struct BoxCase {
   double x1, y1, x2, y2;
   int left, top, right, bottom;  // expected filled pixels, inclusive; right < left: none
 };
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CanvasBox : public ::testing::TestWithParam<BoxCase> {};
 

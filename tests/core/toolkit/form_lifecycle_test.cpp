@@ -187,6 +187,13 @@ TEST_F(FormLifecycle, ShowIsActivatedByTheBackEnd) {
   EXPECT_EQ(form.activations, 2);
 }
 
+TEST_F(FormLifecycle, ActivationOfAWindowHiddenMeanwhileIsDropped) {
+  form.Show();
+  form.Hide();
+  backend.Deliver();
+  EXPECT_EQ(form.activations, 0);
+}
+
 TEST_F(FormLifecycle, SetTopmostShowsWithoutActivating) {
   form.SetTopmost();
   backend.Deliver();
