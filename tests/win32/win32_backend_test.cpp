@@ -1,0 +1,451 @@
+// The Win32 back end with real windows (under Wine on a virtual screen, or on Windows): the
+// layouts turned into native windows at the real DPI, clicks reported rather than applied,
+// Enter and Esc, close requests, pictures shown pixel for pixel, timers and the tray callback.
+#include "toolkit/win32/win32_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel {
+namespace {
+
+class Recorder : public BackendEvents {
+ public:
+  void OnTimer(int timer) override { Note("timer " + std::to_string(timer)); }
+  void OnClick(int control) override {
+    Note("click " + std::to_string(control));
+    if (onClick) onClick(control);
+  }
+  void OnCloseRequest(int window) override { Note("close " + std::to_string(window)); }
+  void OnActivate(int window) override { Note("activate " + std::to_string(window)); }
+  void OnMouseMove(int control, double x) override {
+    Note("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
+  }
+  bool Saw(const std::string& entry) const {
+    for (const auto& e : log) {
+      if (e == entry) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> log;
+  std::function<void(int)> onClick;
+
+ private:
+  void Note(std::string entry) { log.push_back(std::move(entry)); }
+};
+
+// Handles as the runtime would give them.
+enum : int {
+  kWindow = 1,
+  kFrame1 = 10,
+  kOption1,
+  kOption2,
+  kCheck1,
+  kFrame5,
+  kOption11,
+  kCmdOk,
+  kPicture,
+  kLabel,
+  kTimer,
+  kCmdCancel,
+};
+
+ControlLayout Make(const char* name, ControlKind kind, const char* container, int left, int top,
+                   int width, int height, const char* caption = "", int value = 0) {
+  ControlLayout c;
+  c.name = name;
+  c.kind = kind;
+  c.container = container;
+  c.left = left;
+  c.top = top;
+  c.width = width;
+  c.height = height;
+  c.caption = caption;
+  c.value = value;
+  return c;
+}
+
+FormLayout SettingsLikeForm() {
+  FormLayout f;
+  f.name = "FrmTest";
+  f.caption = "Натройки";
+  f.clientWidth = 4500;
+  f.clientHeight = 3000;
+  f.clientLeft = 1500;
+  f.clientTop = 1200;
+  f.minButton = true;
+  f.font = FontSpec{"Times New Roman", 9.75, false, 204};
+  f.controls.push_back(Make("Frame1", ControlKind::Frame, "", 120, 120, 2000, 1300, "Опции"));
+  f.controls.push_back(Make("Option1", ControlKind::OptionButton, "Frame1", 240, 360, 1215, 255,
+                            "Цвета", 0));
+  f.controls.push_back(Make("Option2", ControlKind::OptionButton, "Frame1", 240, 720, 1215, 255,
+                            "Числа", 1));
+  f.controls.push_back(Make("Check1", ControlKind::CheckBox, "", 120, 1500, 1815, 255,
+                            "Поверх всех окон", 1));
+  auto frame5 = Make("Frame5", ControlKind::Frame, "", 2200, 120, 1500, 900, "Hidden");
+  frame5.visible = false;
+  f.controls.push_back(frame5);
+  f.controls.push_back(Make("Option11", ControlKind::OptionButton, "Frame5", 120, 360, 1200, 225,
+                            "Center"));
+  auto ok = Make("cmdOK", ControlKind::Button, "", 3300, 2500, 1000, 345, "OK");
+  ok.isDefault = true;
+  f.controls.push_back(ok);
+  auto picture = Make("picGraph", ControlKind::PictureBox, "", 120, 1900, 1200, 600);
+  picture.border = true;
+  picture.hasBackColor = true;
+  f.controls.push_back(picture);
+  auto label = Make("lblCpuUsage", ControlKind::Label, "picGraph", 0, 0, 600, 255, "37%");
+  label.foreColor = kWhite;
+  label.transparent = true;
+  label.centered = true;
+  label.font = FontSpec{"Times New Roman", 9.75, true, 204};
+  f.controls.push_back(label);
+  auto timer = Make("Timer1", ControlKind::Timer, "", 0, 0, 0, 0);
+  timer.interval = 1000;
+  f.controls.push_back(timer);
+  auto cancel = Make("cmdCancel", ControlKind::Button, "", 2200, 2500, 1000, 345, "Отмена");
+  cancel.isCancel = true;
+  f.controls.push_back(cancel);
+  return f;
+}
+
+class Win32BackendTest : public ::testing::Test {
+ protected:
+  Win32BackendTest() {
+    backend.SetEvents(&events);
+    backend.SetEndAction([] {});
+  }
+  void Create(const FormLayout& layout = SettingsLikeForm()) {
+    std::vector<int> handles;
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) handles.push_back(kFrame1 + int(i));
+    backend.CreateWindow(kWindow, layout, handles);
+    ASSERT_NE(Hwnd(), nullptr);
+  }
+  HWND Hwnd() const { return backend.WindowHandle(kWindow); }
+  HWND Child(int control) const { return backend.ControlHandle(control); }
+  int Px(double twips) const { return static_cast<int>(std::lround(twips / tpp)); }
+  // A child's top-left corner in its parent's client coordinates.
+  POINT Corner(int control) const {
+    RECT r{};
+    GetWindowRect(Child(control), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(GetParent(Child(control)), &p);
+    return p;
+  }
+  LONG_PTR Style(int control) const { return GetWindowLongPtrW(Child(control), GWL_STYLE); }
+
+  Win32Backend backend;
+  Recorder events;
+  const double tpp = backend.TwipsPerPixelX();
+};
+
+TEST_F(Win32BackendTest, ScreenFactsFollowTheRealDpi) {
+  EXPECT_DOUBLE_EQ(backend.TwipsPerPixelX(), 1440.0 / GetDpiForSystem());
+  EXPECT_DOUBLE_EQ(backend.TwipsPerPixelY(), 1440.0 / GetDpiForSystem());
+  EXPECT_DOUBLE_EQ(backend.ScreenWidthTwips(), GetSystemMetrics(SM_CXSCREEN) * tpp);
+  EXPECT_DOUBLE_EQ(backend.ScreenHeightTwips(), GetSystemMetrics(SM_CYSCREEN) * tpp);
+}
+
+TEST_F(Win32BackendTest, TheLayoutBecomesAHiddenWindowOfTheRightSizeAndPlace) {
+  Create();
+  EXPECT_FALSE(IsWindowVisible(Hwnd()));
+  RECT client{};
+  GetClientRect(Hwnd(), &client);
+  EXPECT_EQ(client.right, Px(4500));
+  EXPECT_EQ(client.bottom, Px(3000));
+  POINT origin{0, 0};
+  ClientToScreen(Hwnd(), &origin);
+  EXPECT_EQ(origin.x, Px(1500));
+  EXPECT_EQ(origin.y, Px(1200));
+
+  wchar_t caption[64] = {};
+  GetWindowTextW(Hwnd(), caption, 64);
+  EXPECT_STREQ(caption, L"Натройки");
+  const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+  double left, top, width, height;
+  backend.WindowRect(kWindow, left, top, width, height);
+  RECT outer{};
+  GetWindowRect(Hwnd(), &outer);
+  EXPECT_DOUBLE_EQ(left, outer.left * tpp);
+  EXPECT_DOUBLE_EQ(width, (outer.right - outer.left) * tpp);
+  backend.MoveWindow(kWindow, 300 * tpp, 200 * tpp);
+  GetWindowRect(Hwnd(), &outer);
+  EXPECT_EQ(outer.left, 300);
+  EXPECT_EQ(outer.top, 200);
+}
+
+TEST_F(Win32BackendTest, ControlsSitInsideTheirFramesWithTheirLayoutState) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  // Frames are not parents in Win32: the frame's place is added to the child's.
+  EXPECT_EQ(Corner(kFrame1).x, Px(120));
+  EXPECT_EQ(Corner(kOption1).x, Px(120 + 240));
+  EXPECT_EQ(Corner(kOption1).y, Px(120 + 360));
+  EXPECT_EQ(Corner(kOption2).y, Px(120 + 720));
+
+  struct Case {
+    int control;
+    LONG_PTR type;
+    LRESULT check;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {kFrame1, BS_GROUPBOX, -1, L"Опции"},
+      {kOption1, BS_RADIOBUTTON, BST_UNCHECKED, L"Цвета"},
+      {kOption2, BS_RADIOBUTTON, BST_CHECKED, L"Числа"},
+      {kCheck1, BS_3STATE, BST_CHECKED, L"Поверх всех окон"},
+      {kCmdOk, BS_DEFPUSHBUTTON, -1, L"OK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    EXPECT_EQ(Style(c.control) & BS_TYPEMASK, c.type);
+    if (c.check >= 0) {
+      EXPECT_EQ(SendMessageW(Child(c.control), BM_GETCHECK, 0, 0), c.check);
+    }
+    wchar_t text[64] = {};
+    GetWindowTextW(Child(c.control), text, 64);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_TRUE(IsWindowVisible(Child(c.control)));
+  }
+  // The Cyrillic Times New Roman at the real DPI.
+  auto font = reinterpret_cast<HFONT>(SendMessageW(Child(kOption1), WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
+  EXPECT_STREQ(lf.lfFaceName, L"Times New Roman");
+  EXPECT_EQ(lf.lfCharSet, 204);
+  EXPECT_EQ(lf.lfHeight, -std::lround(9.75 * GetDpiForSystem() / 72.0));
+  // Inside an invisible frame nothing shows.
+  EXPECT_FALSE(IsWindowVisible(Child(kFrame5)));
+  EXPECT_FALSE(IsWindowVisible(Child(kOption11)));
+  // Labels and timers have no native window.
+  EXPECT_EQ(Child(kLabel), nullptr);
+  EXPECT_EQ(Child(kTimer), nullptr);
+}
+
+TEST_F(Win32BackendTest, MeterWindowsAreFixedToolWindows) {
+  FormLayout meter;
+  meter.name = "FrmGraph";
+  meter.caption = " ";
+  meter.clientWidth = 3585;
+  meter.clientHeight = 975;
+  meter.border = BorderStyle::FixedToolWindow;
+  meter.showInTaskbar = false;
+  Create(meter);
+  const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+  EXPECT_TRUE(GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  backend.SetTopmost(kWindow);
+  EXPECT_TRUE(IsWindowVisible(Hwnd()));
+  EXPECT_TRUE(GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(Win32BackendTest, ClicksAreReportedAndTheRuntimeSetsTheState) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  SendMessageW(Child(kCheck1), BM_CLICK, 0, 0);
+  SendMessageW(Child(kOption1), BM_CLICK, 0, 0);
+  EXPECT_TRUE(events.Saw("click " + std::to_string(kCheck1)));
+  EXPECT_TRUE(events.Saw("click " + std::to_string(kOption1)));
+  // Nothing changed by itself: the runtime decides what a click means.
+  EXPECT_EQ(SendMessageW(Child(kCheck1), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Child(kOption1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  backend.SetValue(kCheck1, 2);
+  backend.SetValue(kOption1, 1);
+  backend.SetValue(kOption2, 0);
+  EXPECT_EQ(SendMessageW(Child(kCheck1), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+  EXPECT_EQ(SendMessageW(Child(kOption1), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Child(kOption2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(Win32BackendTest, EnterAndEscPressTheDefaultAndTheCancelButton) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+    MSG msg{Hwnd(), WM_KEYDOWN, key, 0, 0, {}};
+    EXPECT_TRUE(backend.PreTranslate(msg));
+  }
+  const std::vector<std::string> expected{"click " + std::to_string(kCmdOk),
+                                          "click " + std::to_string(kCmdCancel)};
+  std::vector<std::string> clicks;
+  for (const auto& e : events.log) {
+    if (e.rfind("click", 0) == 0) clicks.push_back(e);
+  }
+  EXPECT_EQ(clicks, expected);
+}
+
+TEST_F(Win32BackendTest, TheCloseBoxOnlyAsks) {
+  Create();
+  SendMessageW(Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(events.Saw("close " + std::to_string(kWindow)));
+  EXPECT_TRUE(IsWindow(Hwnd()));
+}
+
+TEST_F(Win32BackendTest, AClickHandlerMayDestroyItsOwnWindow) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  HWND hwnd = Hwnd();
+  events.onClick = [&](int) { backend.DestroyWindow(kWindow); };
+  SendMessageW(Child(kCmdOk), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(Child(kCheck1), nullptr);
+  // Late calls for what is gone are harmless.
+  backend.SetText(kLabel, "1%");
+  backend.SetValue(kCheck1, 0);
+  backend.Repaint(kPicture, Canvas(4, 4));
+  backend.SetVisible(kWindow, true);
+}
+
+TEST_F(Win32BackendTest, ShowingActivates) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  backend.PumpEvents();
+  EXPECT_TRUE(IsWindowVisible(Hwnd()));
+  EXPECT_TRUE(events.Saw("activate " + std::to_string(kWindow)));
+  backend.SetVisible(kWindow, false);
+  EXPECT_FALSE(IsWindowVisible(Hwnd()));
+}
+
+// What a window shows, as 0x00RRGGBB pixels of its client area.
+std::vector<std::uint32_t> Capture(HWND hwnd, int& width, int& height) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  width = r.right;
+  height = r.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, dib);
+  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+  GdiFlush();
+  std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
+                                    static_cast<const std::uint32_t*>(bits) + width * height);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(dib);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+TEST_F(Win32BackendTest, APictureShowsItsCanvasWithTheLabelOverIt) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  RECT inner{};
+  GetClientRect(Child(kPicture), &inner);
+  // The sunken border takes two pixels on each side.
+  EXPECT_EQ(inner.right, Px(1200) - 4);
+  EXPECT_EQ(inner.bottom, Px(600) - 4);
+  EXPECT_TRUE(GetWindowLongPtrW(Child(kPicture), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+
+  Canvas canvas(inner.right, inner.bottom);
+  canvas.Box(0, 0, inner.right / 2 - 1, inner.bottom - 1, Rgb{255, 0, 0});
+  canvas.Box(inner.right / 2, 0, inner.right - 1, inner.bottom - 1, Rgb{0, 255, 0});
+  canvas.SetPixel(inner.right - 1, inner.bottom - 1, Rgb{0, 0, 255});
+  backend.Repaint(kPicture, canvas);
+  int w = 0, h = 0;
+  const auto shown = Capture(Child(kPicture), w, h);
+  ASSERT_EQ(w, canvas.Width());
+  ASSERT_EQ(h, canvas.Height());
+  // Below the label every pixel is the canvas's own.
+  const int labelBottom = Px(255);
+  for (int y = labelBottom + 1; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = canvas.Pixel(x, y);
+      ASSERT_EQ(shown[y * w + x], (std::uint32_t{c.r} << 16) | (c.g << 8) | c.b)
+          << "at " << x << "," << y;
+    }
+  }
+  // The label's white text is drawn over the red within its own box only.
+  int white = 0;
+  for (int y = 0; y <= labelBottom && y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (shown[y * w + x] == 0xFFFFFF) {
+        ++white;
+        EXPECT_LT(x, Px(600)) << "text outside the label";
+      }
+    }
+  }
+  EXPECT_GT(white, 10);
+
+  backend.SetText(kLabel, "");
+  const auto cleared = Capture(Child(kPicture), w, h);
+  for (std::size_t i = 0; i < cleared.size(); ++i) ASSERT_NE(cleared[i], 0xFFFFFFu);
+}
+
+TEST_F(Win32BackendTest, TimersTickThroughTheMessageLoop) {
+  backend.StartTimer(77, 10);
+  const DWORD start = GetTickCount();
+  while (!events.Saw("timer 77") && GetTickCount() - start < 10000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    backend.PumpEvents();
+  }
+  backend.StopTimer(77);
+  EXPECT_TRUE(events.Saw("timer 77"));
+}
+
+TEST_F(Win32BackendTest, TheTrayCallbackBecomesAMouseMoveOfTheOwningControl) {
+  Canvas icon(16, 16, Rgb{0, 255, 0});
+  TrayIconData data;
+  data.cbSize = 88;
+  data.hWnd = 42;
+  data.uID = 1;
+  data.uFlags = 7;
+  data.uCallbackMessage = 512;
+  data.hIcon = &icon;
+  backend.NotifyIcon(TrayOp::Add, data);
+  for (LPARAM message : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONUP}) {
+    SendMessageW(backend.HostWindow(), backend.TrayCallbackMessage(), 1, message);
+  }
+  const std::vector<std::string> expected{"move 42 " + std::to_string(std::lround(512 * tpp)),
+                                          "move 42 " + std::to_string(std::lround(514 * tpp)),
+                                          "move 42 " + std::to_string(std::lround(517 * tpp))};
+  EXPECT_EQ(events.log, expected);
+  backend.NotifyIcon(TrayOp::Delete, data);
+  EXPECT_FALSE(backend.TrayIconShown());
+  EXPECT_FALSE(backend.TrayAddPending());
+}
+
+TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {
+  Canvas green(16, 16, Rgb{0, 255, 0}), red(20, 20, Rgb{255, 0, 0});
+  green.Clear();
+  red.Clear();
+  TrayIconData data;
+  data.uID = 1;
+  data.uFlags = 7;
+  backend.NotifyIcon(TrayOp::Add, data);  // no picture yet: no icon
+  EXPECT_EQ(backend.CachedIconCount(), 0u);
+  HICON first = backend.IconFor(&green);
+  ASSERT_NE(first, nullptr);
+  for (int tick = 0; tick < 200; ++tick) {
+    data.hIcon = tick % 2 ? &green : &red;
+    backend.NotifyIcon(TrayOp::Modify, data);
+  }
+  EXPECT_EQ(backend.CachedIconCount(), 2u);
+  EXPECT_EQ(backend.IconFor(&green), first);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(backend.IconFor(&red), &info));
+  BITMAP bm{};
+  GetObjectW(info.hbmColor, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 20);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  backend.NotifyIcon(TrayOp::Delete, data);
+}
+
+}  // namespace
+}  // namespace vel
