@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -203,6 +204,18 @@ TEST_F(QtBackendTest, LayoutBecomesWidgetsOfTheRightPixelSizes) {
   EXPECT_TRUE(W(kLbl)->font().bold());
   EXPECT_FALSE(W(kLbl)->autoFillBackground()) << "a transparent label lets the picture show";
   EXPECT_EQ(W(kLbl)->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(QtBackendTest, CentredLayoutOpensInTheMiddleOfTheScreen) {
+  FormLayout centred = DemoLayout();
+  centred.centerOnScreen = true;
+  backend.CreateWindow(2, centred, Handles(centred, 201));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect frame = W(2)->frameGeometry();
+  EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+  backend.SetVisible(2, true);
+  EXPECT_LE(std::abs(W(2)->frameGeometry().center().x() - screen.center().x()), 1);
 }
 
 TEST_F(QtBackendTest, LinesLieBeneathTheOtherControls) {

@@ -95,6 +95,15 @@ double QtBackend::ScreenHeightTwips() const {
   return (s ? s->geometry().height() : 768) * TwipsPerPixelY();
 }
 
+void QtBackend::CenterOnScreen(NativeWindow* w) {
+  QScreen* s = Screen();
+  if (!s) return;
+  const QRect screen = s->geometry();
+  const QSize outer = w->frameGeometry().size();
+  w->move(screen.x() + (screen.width() - outer.width()) / 2,
+          screen.y() + (screen.height() - outer.height()) / 2);
+}
+
 NativeWindow* QtBackend::FindWindow(int window) const {
   auto it = windows_.find(window);
   return it == windows_.end() ? nullptr : it->second.data();
@@ -144,7 +153,10 @@ void QtBackend::CreateWindow(int window, const FormLayout& layout,
   const QSize client(px(layout.clientWidth), py(layout.clientHeight));
   w->setFixedSize(client);
   if (layout.centerOnScreen) {
+    // Centred now, by the size known before the window system adds its frame; centred again
+    // at the first show, when the frame may be known.
     w->centerPending = true;
+    CenterOnScreen(w);
   } else {
     // The layout gives the client area's corner; later moves place the outer frame.
     w->setGeometry(QRect(QPoint(px(layout.clientLeft), py(layout.clientTop)), client));
@@ -292,16 +304,12 @@ void QtBackend::SetVisible(int window, bool visible) {
     w->hide();
     return;
   }
-  if (w->centerPending) {
-    w->centerPending = false;
-    if (QScreen* s = Screen()) {
-      const QRect screen = s->geometry();
-      const QSize outer = w->frameGeometry().size();
-      w->move(screen.x() + (screen.width() - outer.width()) / 2,
-              screen.y() + (screen.height() - outer.height()) / 2);
-    }
-  }
+  const bool center = w->centerPending;
+  w->centerPending = false;
+  if (center) CenterOnScreen(w);
   w->show();
+  // The frame may be known now that the window is mapped.
+  if (center) CenterOnScreen(w);
   w->raise();
   w->activateWindow();
 }

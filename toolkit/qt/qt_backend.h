@@ -78,6 +78,7 @@ class QtBackend : public Backend {
   const QIcon& TrayIconFor(const Canvas* picture);
   void ApplyTray(const TrayIconData& data, bool first);
   NativeWindow* FindWindow(int window) const;
+  static void CenterOnScreen(NativeWindow* w);
 
   BackendEvents* events_ = nullptr;
   std::map<int, QPointer<NativeWindow>> windows_;

@@ -108,10 +108,21 @@ e2e_tray_icon() {
     END { if (!found) exit 1 }'
 }
 
-# Top-level, mapped windows of the program: one "ID X Y W H<tab>TITLE" line each.
+# The program's own windows anywhere in the tree (a window manager reparents them into its
+# frames), less the icon docked in the tray host.
+e2e_program_ids() {
+  xwininfo -root -tree | awk '
+    { match($0, /^ */); indent = RLENGTH }
+    inpanel && indent <= panel { inpanel = 0 }
+    /"panel": \("panel" "trayer"\)/ { inpanel = 1; panel = indent; next }
+    !inpanel && /\("velmora" "velmora"\)/ { print $1 }'
+}
+
+# Mapped windows of the program: one "ID X Y W H<tab>TITLE" line each (client area, root
+# coordinates).
 e2e_program_windows() {
   local id
-  for id in $(xwininfo -root -children | awk '/\("velmora" "velmora"\)/ { print $1 }'); do
+  for id in $(e2e_program_ids); do
     xwininfo -id "$id" | awk -v id="$id" '
       /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
       /^  Width:/ { w = $NF } /^  Height:/ { h = $NF }
@@ -123,7 +134,7 @@ e2e_program_windows() {
 
 # The first mapped program window whose title matches the regular expression $1.
 e2e_window() {
-  e2e_program_windows | awk -F '\t' -v re="$1" '$2 ~ re { print $1; found = 1; exit }
+  e2e_program_windows | awk -F '\t' -v re="$1" '$2 ~ re { split($1, f, " "); print f[1]; found = 1; exit }
     END { if (!found) exit 1 }'
 }
 
@@ -161,7 +172,7 @@ e2e_open_tray_menu() {
 # The menu is an override-redirect top-level of the program with an empty title.
 e2e_menu_open() {
   local id
-  for id in $(xwininfo -root -children | awk '/\("velmora" "velmora"\)/ { print $1 }'); do
+  for id in $(e2e_program_ids); do
     xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" &&
       xwininfo -id "$id" | grep -q 'IsViewable' && return 0
   done
