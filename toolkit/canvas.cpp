@@ -101,8 +101,12 @@ void Canvas::Clear() {
 namespace {
 
 // Pixel coordinate of a value in the current scale, in floating point (not yet floored).
+// The far edge of a user scale (v == units) is the last pixel, not the one past it: a graph
+// line at 0% load lies on the bottom edge and must show, as the line at 100% does on the top.
 double Map(double v, bool user, int pixels, double units) {
-  return user ? v * pixels / units : v;
+  if (!user) return v;
+  if (v == units && pixels > 0) return pixels - 1;
+  return v * pixels / units;
 }
 
 int FloorToInt(double v) {

@@ -122,8 +122,8 @@ TEST(GraphTest, HighReadingsStandHighAndTheHistoryHoldsWhatIsShown) {
   struct {
     int reading;
     int stored;
-    int row;  // (100 - stored) * 61 / 100, floored
-  } cases[] = {{75, 75, 15}, {25, 25, 45}, {100, 100, 0}, {150, 100, 0}, {-1, 0, 61}};
+    int row;  // (100 - stored) * 61 / 100, floored; 0% is the last row
+  } cases[] = {{75, 75, 15}, {25, 25, 45}, {100, 100, 0}, {150, 100, 0}, {-1, 0, 60}};
   for (const auto& c : cases) {
     UsageHistory history;
     Canvas graph = GraphPicture();

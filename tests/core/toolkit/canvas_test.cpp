@@ -153,14 +153,20 @@ TEST(CanvasUserScale, LineEndsAreMappedBeforeTheWalk) {
   EXPECT_EQ(Drawn(c), expected);
 }
 
-TEST(CanvasUserScale, TheFarEdgeLiesJustOutsideThePicture) {
-  // y = 100 of 100 units maps to the row below the last one: a line along it does not show.
+TEST(CanvasUserScale, TheFarEdgeIsTheLastPixel) {
+  // y = 100 of 100 units is the last row (a bare floor would put it one row below the picture
+  // and a graph at 0% would show nothing); beyond the edge is still clipped.
   Canvas c(20, 10);
   c.ScaleUser(100, 100);
   c.Line(0, 100, 50, 100, kWhite);
-  EXPECT_TRUE(Drawn(c).empty());
-  c.Line(0, 99, 50, 99, kWhite);
-  EXPECT_EQ(Drawn(c).size(), 10u);
+  Points bottom;
+  for (int x = 0; x < 10; ++x) bottom.insert({x, 9});
+  EXPECT_EQ(Drawn(c), bottom);
+  Canvas d(20, 10);
+  d.ScaleUser(100, 100);
+  d.Line(0, 101, 50, 101, kWhite);
+  d.Box(100, 0, 100, 0, kWhite);  // the far corner of x as well
+  EXPECT_EQ(Drawn(d), (Points{{19, 0}}));
 }
 
 TEST(CanvasUserScale, ZeroSpanIsRefusedAndPixelsComeBack) {
