@@ -6,7 +6,7 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 program=$(realpath "${1:-$root/build/velmora}")
 . "$root/scripts/deps.sh"
-velmora_install xvfb trayer xdotool imagemagick x11-utils
+velmora_install xvfb trayer xdotool imagemagick x11-utils openbox
 [ -x "$program" ] || { echo "no program at $program (build it first)"; exit 1; }
 
 passed=0

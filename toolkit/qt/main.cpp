@@ -2,12 +2,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <string>
 
 #include "controller/program.h"
+#include "resources/program_icon.h"
 #include "toolkit/app_facts.h"
 #include "toolkit/application.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_widgets.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("velmora");
   QApplication::setDesktopFileName("velmora");
+  // Windows whose layout names no icon (the meters, message boxes) show the program's own.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(vel::qt::ToImage(vel::ProgramIcon()))));
 
   const vel::AppFacts facts = RunningFacts(argc > 0 ? argv[0] : nullptr);
   vel::qt::QtBackend backend;

@@ -209,3 +209,11 @@ e2e_number_icon_pixels() {
   done
   echo "$background $(e2e_count_colour "$shot" "$region" '#000000')"
 }
+
+# A light window manager, for what only a manager shows (frames, the above-others state).
+e2e_start_wm() {
+  openbox >"$E2E_TMP/wm.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    e2e_fail "the window manager did not start"
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Windows build, tested under Wine on a virtual screen:
+#   1. builds build-windows/ with MinGW-w64 (velmora.exe, the test programs);
+#   2. runs every GoogleTest program through ctest with Wine as the emulator (the portable
+#      core, and tests/win32: registry, kernel query, profile reader, files, the Win32 back end);
+#   3. runs the real velmora.exe end to end (tests/e2e/windows/tests.sh), driven with xdotool
+#      and checked by screenshot pixels, files and the registry.
+# One fresh Wine prefix per run, with a virtual desktop so that exit codes come back; everything
+# started here is stopped again. Prints one line per test and "N passed, M failed".
+#   bash tests/e2e/run_wine.sh
+# Environment: VELMORA_WIN_BUILD (build folder, default build-windows), VELMORA_E2E_ONLY=1
+# (skip the build and ctest), VELMORA_E2E_FILTER (only end-to-end tests matching this pattern).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${VELMORA_WIN_BUILD:-$root/build-windows}"
+. "$root/scripts/deps.sh"
+velmora_install cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb \
+  xdotool imagemagick fonts-liberation
+
+if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
+  echo "--- build ($build)"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+fi
+
+work="$(mktemp -d /tmp/velmora-wine.XXXXXX)"
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+cleanup() {
+  if [ -f "$work/app.pid" ]; then kill "$(cat "$work/app.pid")" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own.
+display=""
+for n in $(seq 91 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+Xvfb ":$display" -screen 0 1024x768x24 -wr -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+echo "--- Wine prefix ($WINEPREFIX)"
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+# Wine's own desktop with a taskbar (the notification area), the size of the screen; Times New
+# Roman drawn with its metric twin so the settings window looks as designed.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' \
+  /f >/dev/null 2>&1
+wineserver -w
+# A lasting server: each program starts in a fraction of a second instead of seconds.
+wineserver -p
+
+passed=0
+failed=0
+
+if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
+  echo "--- unit tests under Wine (ctest)"
+  ctest --test-dir "$build" --output-on-failure -j2 2>&1 | tr -d '\r' | tee "$work/ctest.log" |
+    grep -E '^ *[0-9]+/[0-9]+ Test|Failure|Expected|Which is|Value of' || true
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/ctest.log" || true)
+  if [ -z "$summary" ]; then
+    echo "FAIL ctest did not run"
+    failed=$((failed + 1))
+  else
+    total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
+    bad=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+fi
+
+echo "--- velmora.exe end to end"
+shots="$build/e2e-windows-shots"
+rm -rf "$shots"
+mkdir -p "$shots"
+export E2E_ROOT="$root" E2E_BUILD="$build" E2E_SHOTS="$shots" E2E_WORK="$work"
+. "$root/tests/e2e/windows/lib.sh"
+. "$root/tests/e2e/windows/tests.sh"
+for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
+  if [ -n "${VELMORA_E2E_FILTER:-}" ] && [[ "$t" != *$VELMORA_E2E_FILTER* ]]; then continue; fi
+  if (set -eu; "$t") >"$work/$t.log" 2>&1; then
+    echo "PASS $t"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $t"
+    sed 's/^/    /' "$work/$t.log" | tail -n 15
+    failed=$((failed + 1))
+    # A program left running (or its icon) must not confuse the next test: fresh server.
+    if [ -f "$work/app.pid" ]; then
+      kill "$(cat "$work/app.pid")" 2>/dev/null || true
+      rm -f "$work/app.pid"
+    fi
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wineserver -p
+  fi
+done
+echo "screenshots: $shots"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,167 @@
+# End-to-end tests of velmora.exe under Wine, one function each (test_*), run by
+# tests/e2e/run_wine.sh in a subshell with lib.sh loaded. A test prints why it failed and
+# exits non-zero; screenshots stay in $E2E_SHOTS.
+
+GRAPH_FILE="$E2E_ROOT/tests/fixtures/controller/graph_chosen.inf"
+
+# The file as written after a first run without one: every control at its design value.
+design_file() {
+  printf '[settings]\r\nscheck1=1\r\nscheck2=0\r\nscheck3=0\r\n'
+  local n value
+  for n in $(seq 1 17); do
+    case $n in 2 | 4 | 14) value=True ;; *) value=False ;; esac
+    printf 'soption%d=%s\r\n' "$n" "$value"
+  done
+}
+
+test_graph_window_and_tray_icon_from_the_settings_file() {
+  local dir at file box
+  dir=$(new_app e2e-graph "$GRAPH_FILE")
+  start_app "$dir"
+  at=$(wait_for_tray graph-start)
+  sleep 2
+  file=$(shot graph-window)
+  # The graph picture: black, 241 x 65 pixels less its 2-pixel border, clipped by the client
+  # area of 239 x 65; "Upper Center" puts it at the top, centred.
+  box=$(color_box "$file" 'rgb(0,0,0)' "${SCREEN_W}x200+0+18")  # below the caption
+  [ -n "$box" ] || fail "no graph picture on the screen"
+  set -- $box
+  echo "graph picture: ${1}x${2} at $3,$4"
+  [ "$1" -ge 232 ] && [ "$1" -le 240 ] || fail "graph picture ${1} pixels wide"
+  [ "$2" -ge 58 ] && [ "$2" -le 64 ] || fail "graph picture ${2} pixels high"
+  local centre=$(( $3 + $1 / 2 ))
+  [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "not centred: middle at $centre"
+  [ "$4" -le 40 ] || fail "not at the top: $4"
+  # The white label over it ("N%"), and the graph line.
+  [ "$(color_count "$file" 'rgb(255,255,255)' "${1}x${2}+$3+$4")" -gt 20 ] ||
+    fail "no white label or graph line in the picture"
+  exit_via_menu $at
+}
+
+test_exit_writes_the_settings_file_byte_for_byte() {
+  local dir at
+  dir=$(new_app e2e-exit "$GRAPH_FILE")
+  start_app "$dir"
+  at=$(wait_for_tray exit-start)
+  exit_via_menu $at
+  cmp "$dir/Settings.inf" "$GRAPH_FILE" || fail "Settings.inf differs from what was read"
+  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "Settings.inf velmora.exe " ] ||
+    fail "left in the folder: $(ls -A "$dir" | tr '\n' ' ')"
+  wait_for_no_tray exit-after
+}
+
+test_first_start_without_a_file_writes_the_design_values() {
+  local dir at file
+  dir=$(new_app e2e-first)
+  start_app "$dir"
+  at=$(wait_for_tray first-start)
+  sleep 2
+  file=$(shot first-start-screen)
+  # No display mode is chosen: no meter window, only the icon.
+  no_windows "$file" || fail "a window is showing: $(windows_box "$file")"
+  exit_via_menu $at
+  design_file >"$E2E_WORK/design.inf"
+  cmp "$dir/Settings.inf" "$E2E_WORK/design.inf" || fail "Settings.inf is not the design values"
+}
+
+test_start_with_system_writes_the_run_value() {
+  local dir at value
+  wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1 || true
+  dir=$(new_app e2e-autostart)
+  sed 's/^scheck2=0/scheck2=1/' "$GRAPH_FILE" >"$dir/Settings.inf"
+  start_app "$dir"
+  at=$(wait_for_tray autostart-start)
+  value=$(run_key_value)
+  [ "$value" = 'C:\e2e-autostart\velmora.exe' ] || fail "Run value: '$value'"
+  exit_via_menu $at
+  grep -q $'^scheck2=1\r$' "$dir/Settings.inf" || fail "scheck2 not kept"
+
+  # A saved clear box removes nothing at start.
+  sed -i 's/^scheck2=1/scheck2=0/' "$dir/Settings.inf"
+  start_app "$dir"
+  at=$(wait_for_tray autostart-clear)
+  [ "$(run_key_value)" = 'C:\e2e-autostart\velmora.exe' ] || fail "the value went at a start"
+  exit_via_menu $at
+  wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1
+}
+
+test_taskbar_created_brings_the_icon_back() {
+  local dir at
+  dir=$(new_app e2e-taskbar)
+  start_app "$dir"
+  wait_for_tray taskbar-start >/dev/null
+  # What a restarted shell does: it has lost every icon, then tells every window it is back.
+  wine "$E2E_BUILD/tests/win32/broadcast_taskbar_created.exe" /forget || fail "helper failed (forget)"
+  wait_for_no_tray taskbar-lost 10
+  wine "$E2E_BUILD/tests/win32/broadcast_taskbar_created.exe" || fail "helper failed (broadcast)"
+  at=$(wait_for_tray taskbar-back 15)
+  exit_via_menu $at
+}
+
+test_each_display_mode_shows_its_window_at_the_top() {
+  local dir at file box n
+  dir=$(new_app e2e-modes)
+  start_app "$dir"
+  at=$(wait_for_tray modes-start)
+  # The five items of the "Show" submenu, and the client size of the window each one shows.
+  local names=(big-bar little-bar graph little-bar-with-graph number)
+  local widths=(945 960 3585 4545 585) heights=(5025 945 975 945 225)
+  for n in 0 1 2 3 4; do
+    local keys=(Down Right)
+    local k
+    for k in $(seq 1 "$n"); do keys+=(Down); done
+    tray_menu $at "${keys[@]}" Return
+    sleep 2
+    file=$(shot "mode-${names[$n]}")
+    box=$(windows_box "$file")
+    [ -n "$box" ] || fail "${names[$n]}: no window"
+    set -- $box
+    local cw ch
+    cw=$(px "${widths[$n]}")
+    ch=$(px "${heights[$n]}")
+    echo "${names[$n]}: window ${1}x${2} at $3,$4 for a client area of ${cw}x${ch}"
+    # Outer size: the client area plus a tool window's frame and small caption.
+    [ $(( $1 - cw )) -ge 2 ] && [ $(( $1 - cw )) -le 12 ] || fail "${names[$n]}: width $1"
+    [ $(( $2 - ch )) -ge 10 ] && [ $(( $2 - ch )) -le 32 ] || fail "${names[$n]}: height $2"
+    [ "$4" -le 1 ] || fail "${names[$n]}: top at $4"
+    local centre=$(( $3 + $1 / 2 ))
+    [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "${names[$n]}: middle at $centre"
+  done
+  exit_via_menu $at
+  grep -q $'^soption10=True\r$' "$dir/Settings.inf" || fail "the last mode was not saved"
+}
+
+test_settings_and_about_windows_open_from_the_menu_and_close() {
+  local dir at file
+  dir=$(new_app e2e-windows)
+  start_app "$dir"
+  at=$(wait_for_tray windows-start)
+
+  # "Settings": the window with its frames and the decorative picture, centred.
+  tray_menu $at Up Up Up Return
+  sleep 2
+  file=$(shot settings-window)
+  set -- $(windows_box "$file")
+  echo "settings window: ${1}x${2} at $3,$4"
+  [ $(( $1 - $(px 5460) )) -ge 2 ] && [ $(( $1 - $(px 5460) )) -le 12 ] || fail "settings width $1"
+  local centre=$(( $3 + $1 / 2 ))
+  [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "settings window not centred: $centre"
+  # Its close box hides it (Alt+F4 asks the same way); the program goes on.
+  xdotool key alt+F4
+  sleep 1.5
+  no_windows "$(shot settings-closed)" || fail "the settings window is still there"
+
+  # "About": the program icon's grey diamond appears; Esc presses OK and closes it.
+  tray_menu $at Up Up Return
+  sleep 2
+  file=$(shot about-window)
+  [ "$(color_count "$file" 'rgb(192,192,192)')" -gt 200 ] || fail "no program icon in the about window"
+  # It floats on top without taking the focus; a click on its caption gives it the keyboard.
+  set -- $(windows_box "$file")
+  xdotool mousemove $(( $3 + 60 )) $(( $4 + 8 )) click 1
+  sleep 0.5
+  xdotool key Escape
+  sleep 1.5
+  [ "$(color_count "$(shot about-closed)" 'rgb(192,192,192)')" -lt 50 ] || fail "the about window stayed"
+  exit_via_menu $at
+}
