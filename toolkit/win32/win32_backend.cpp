@@ -100,7 +100,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
   // A hidden top-level window (not message-only): the shell broadcasts "TaskbarCreated" to
   // top-level windows, and the tray menu needs a window that can be brought to the foreground.
-  host_ = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"Velmora", WS_OVERLAPPED, 0, 0, 0, 0,
+  host_ = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"Velmora", WS_POPUP, 0, 0, 0, 0,
                           nullptr, nullptr, instance_, this);
   // Windows 10 and later would otherwise filter the broadcast for a process of another level.
   ChangeWindowMessageFilterEx(host_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
@@ -293,6 +293,9 @@ void Win32Backend::CreateChildren(NativeWindow& w) {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + c.index)),
                              instance_, this);
     if (!c.hwnd) continue;
+    if (l.kind == ControlKind::Frame) {
+      SetWindowSubclass(c.hwnd, FrameProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
     if (l.kind == ControlKind::PictureBox) {
       SetWindowLongPtrW(c.hwnd, 0, c.handle);
       if (l.picture) SetPictureBits(w, c, *l.picture);
@@ -441,6 +444,11 @@ void Win32Backend::DestroyWindow(int window) {
 void Win32Backend::SetVisible(int window, bool visible) {
   NativeWindow* w = FindWin(window);
   if (!w) return;
+  if (visible && IsWindowVisible(w->hwnd)) {
+    // Shown already (a topmost call shows without activating): showing again brings it forward.
+    SetForegroundWindow(w->hwnd);
+    return;
+  }
   ShowWindow(w->hwnd, visible ? SW_SHOW : SW_HIDE);
 }
 
@@ -674,6 +682,23 @@ LRESULT CALLBACK Win32Backend::PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
   return self ? self->OnPictureMessage(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// A group box paints only its line and caption, and the form does not paint beneath its
+// children: without this the inside of every frame would stay unpainted (black).
+LRESULT CALLBACK Win32Backend::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                         DWORD_PTR data) {
+  if (msg == WM_ERASEBKGND) {
+    auto* self = reinterpret_cast<Win32Backend*>(data);
+    if (NativeWindow* w = self->WindowOf(GetAncestor(hwnd, GA_ROOT))) {
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, w->brush);
+      return 1;
+    }
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, FrameProc, 0);
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 LRESULT Win32Backend::OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER) {
     if (wp == kTrayRetryTimer) {
@@ -730,6 +755,13 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
       if (LOWORD(wp) != WA_INACTIVE && events_) events_->OnActivate(window);
       return r;
+    }
+    case WM_GETMINMAXINFO: {
+      // The layouts decide the size: a meter narrower than the system's smallest captioned
+      // window (the bars are about 63 pixels) keeps its own width.
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+      mmi->ptMinTrackSize = POINT{1, 1};
+      return 0;
     }
     case WM_ERASEBKGND:
       return 1;
@@ -859,12 +891,16 @@ std::string Win32Backend::PopupMenu(int /*window*/, const MenuItem& menu) {
   HMENU popup = BuildMenu(menu.items, names);
   POINT at{};
   GetCursorPos(&at);
-  // Without this the menu would not close when the user clicks elsewhere.
+  // The menu needs its owner in the foreground, or it would not close when the user clicks
+  // elsewhere. A hidden owner is not always enough for the keyboard to reach the menu (Wine),
+  // so the host shows itself for the while: one pixel under the menu's corner.
+  SetWindowPos(host_, HWND_TOPMOST, at.x, at.y, 1, 1, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetForegroundWindow(host_);
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
       at.y, 0, host_, nullptr));
   PostMessageW(host_, WM_NULL, 0, 0);
+  ShowWindow(host_, SW_HIDE);
   DestroyMenu(popup);
   return chosen < names.size() ? names[chosen] : std::string();
 }

@@ -142,8 +142,16 @@ tray_menu() {
   local x=$1 y=$2
   shift 2
   xdotool mousemove "$x" "$y" click 3
-  sleep 1.5
-  xdotool key --delay 150 "$@"
+  # Keys go to the menu once it is open: wait for its white box to cover the desktop beside
+  # the icon.
+  local i
+  for i in $(seq 1 20); do
+    sleep 0.5
+    [ "$(color_count "$(shot menu)" 'rgb(255,255,255)' "120x40+$((x - 130))+$((TASKBAR_TOP - 60))")" \
+      -gt 1000 ] && break
+  done
+  sleep 0.3
+  xdotool key --delay 400 "$@"
 }
 
 # exit_via_menu X Y: "Exit" is the menu's last item; waits for the end and checks the code.

@@ -107,9 +107,14 @@ test_each_display_mode_shows_its_window_at_the_top() {
   local names=(big-bar little-bar graph little-bar-with-graph number)
   local widths=(945 960 3585 4545 585) heights=(5025 945 975 945 225)
   for n in 0 1 2 3 4; do
+    # The submenu opens on its first item; the last two are nearer from the end.
     local keys=(Down Right)
-    local k
-    for k in $(seq 1 "$n"); do keys+=(Down); done
+    case $n in
+      1) keys+=(Down) ;;
+      2) keys+=(Down Down) ;;
+      3) keys+=(Up Up) ;;
+      4) keys+=(Up) ;;
+    esac
     tray_menu $at "${keys[@]}" Return
     sleep 2
     file=$(shot "mode-${names[$n]}")
@@ -146,8 +151,8 @@ test_settings_and_about_windows_open_from_the_menu_and_close() {
   [ $(( $1 - $(px 5460) )) -ge 2 ] && [ $(( $1 - $(px 5460) )) -le 12 ] || fail "settings width $1"
   local centre=$(( $3 + $1 / 2 ))
   [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "settings window not centred: $centre"
-  # Its close box hides it (Alt+F4 asks the same way); the program goes on.
-  xdotool key alt+F4
+  # Its close box hides it; the program goes on.
+  xdotool mousemove $(( $3 + $1 - 10 )) $(( $4 + 10 )) click 1
   sleep 1.5
   no_windows "$(shot settings-closed)" || fail "the settings window is still there"
 
