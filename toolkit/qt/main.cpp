@@ -46,7 +46,6 @@ vel::AppFacts RunningFacts(const char* argv0) {
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName("velmora");
   QApplication::setDesktopFileName("velmora");
   // Windows whose layout names no icon (the meters, message boxes) show the program's own.

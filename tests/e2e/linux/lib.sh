@@ -11,6 +11,9 @@ E2E_LOG=""
 
 e2e_fail() {
   echo "  $*" >&2
+  if [ -n "${E2E_XVFB_PID:-}" ] && ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+    echo "  (the X server $DISPLAY has ended: $(cat "$E2E_TMP/xvfb.log"))" >&2
+  fi
   exit 1
 }
 
@@ -55,15 +58,34 @@ e2e_begin() {
   e2e_start_display
 }
 
+# Our own server answers on the display when its lock file holds our server's PID (another
+# server started at the same moment on the same number makes one of the two give up).
+e2e_display_ours() {
+  [ "$(tr -d ' ' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && xwininfo -display ":$1" -root
+}
+
 e2e_start_display() {
-  local n
-  for n in $(seq 40 99); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  local n pid tries
+  for tries in $(seq 20); do
+    n=$((40 + (RANDOM % 60)))
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    pid=$!
+    local wait=100
+    while ((wait-- > 0)) && kill -0 "$pid" 2>/dev/null &&
+      ! e2e_display_ours "$n" "$pid" >/dev/null 2>&1; do
+      sleep 0.1
+    done
+    if e2e_display_ours "$n" "$pid" >/dev/null 2>&1; then
+      E2E_PIDS+=($pid)
+      E2E_XVFB_PID=$pid
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
   done
-  Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
-  export DISPLAY=":$n"
-  e2e_wait 10 xwininfo -root || e2e_fail "Xvfb did not start on $DISPLAY"
+  e2e_fail "no display could be started: $(cat "$E2E_TMP/xvfb.log")"
 }
 
 # The XEmbed tray host at the bottom right corner.
@@ -71,7 +93,8 @@ e2e_start_tray() {
   trayer --edge bottom --align right --widthtype request --height 24 >>"$E2E_TMP/trayer.log" 2>&1 &
   E2E_TRAY_PID=$!
   E2E_PIDS+=($E2E_TRAY_PID)
-  e2e_wait 10 e2e_tray_panel || e2e_fail "trayer did not start"
+  e2e_wait 10 e2e_tray_panel ||
+    e2e_fail "trayer did not start ($(kill -0 $E2E_TRAY_PID 2>/dev/null && echo running || echo ended)): $(cat "$E2E_TMP/trayer.log"; xwininfo -root -tree | grep -c trayer)"
 }
 
 e2e_stop_tray() {
@@ -215,5 +238,5 @@ e2e_start_wm() {
   openbox >"$E2E_TMP/wm.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    e2e_fail "the window manager did not start"
+    e2e_fail "the window manager did not start on $DISPLAY: $(cat "$E2E_TMP/wm.log")"
 }
