@@ -36,9 +36,10 @@ e2e_start_tray
 
 # A load that rises and falls, so that bars and graphs have something to show.
 bash -c 'while :; do end=$((SECONDS + 3)); while ((SECONDS < end)); do :; done; sleep 2; done' &
-E2E_PIDS+=($!)
+wave1=$!
 bash -c 'while :; do end=$((SECONDS + 1)); while ((SECONDS < end)); do :; done; sleep 1; done' &
-E2E_PIDS+=($!)
+wave2=$!
+E2E_PIDS+=($wave1 $wave2)
 
 # frame_crop SHOT WINDOW OUT: the window with its frame, cut from a screenshot.
 frame_crop() {
@@ -49,10 +50,12 @@ frame_crop() {
   convert "$1" -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$3"
 }
 
-# start_with KEY=VALUE...: the program with a settings file holding those keys, half-second
-# refresh, waiting for its tray icon.
+# start_with SPEED KEY=VALUE...: the program with a settings file holding those keys and the
+# speed option (3 fast, 5 slow), waiting for its tray icon.
 start_with() {
-  e2e_settings_lines '[settings]' soption3=True soption4=False "$@" >"$app/Settings.inf"
+  local speed=$1
+  shift
+  e2e_settings_lines '[settings]' "soption$speed=True" soption4=False "$@" >"$app/Settings.inf"
   e2e_start_program
   e2e_wait 20 e2e_tray_icon || e2e_fail "no tray icon (see $E2E_LOG)"
 }
@@ -68,7 +71,8 @@ tray_shots() {
   local name=$1 x y w h shot="$E2E_TMP/$1.png"
   read -r x y w h < <(e2e_tray_icon)
   xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  sleep 3 # the tooltip
+  # The tooltip keeps the text it opened with: shoot as soon as it is there.
+  e2e_wait 10 e2e_menu_open || e2e_fail "no tooltip"
   e2e_shot "$shot"
   convert "$shot" -crop 240x70+784+698 +repage "$out/tray-$name.png"
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -filter point -resize 400% \
@@ -78,7 +82,7 @@ tray_shots() {
 
 meter() {
   local option=$1 name=$2 seconds=$3 shot="$E2E_TMP/$2.png"
-  start_with "soption$option=True"
+  start_with 3 "soption$option=True"
   e2e_wait 20 e2e_window '^ ?$' || e2e_fail "no meter window for $name"
   sleep "$seconds"
   e2e_shot "$shot"
@@ -92,14 +96,18 @@ meter 8 graph 25
 meter 9 little-bar-graph 25
 meter 10 number 5
 
-start_with soption1=False soption2=True
-sleep 2
+# The tray at a steady load with the slow refresh, so the icon and its tooltip agree.
+kill $wave1 $wave2
+sh -c 'while :; do :; done' &
+E2E_PIDS+=($!)
+start_with 5 soption1=False soption2=True
+sleep 5
 tray_shots numbers
 exit_program
 
 # Colour icons, with the graph shown so that the menu carries a check mark.
-start_with soption1=True soption2=False soption8=True
-sleep 2
+start_with 5 soption1=True soption2=False soption8=True
+sleep 5
 tray_shots colours
 
 # The menu with its "Show" submenu open.
