@@ -284,9 +284,6 @@ TEST_F(QtBackendTest, ValuesRoundTripWithoutTheWidgetsChangingThemselves) {
 
 TEST_F(QtBackendTest, UserClicksAreReportedAndLeaveTheStateToTheRuntime) {
   backend.SetVisible(kWindow, true);
-  struct Case {
-    int handle;
-  };
   for (int handle : {kOptA2, kChk, kOk, kLbl}) {
     SCOPED_TRACE(handle);
     events.log.clear();
