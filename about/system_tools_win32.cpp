@@ -7,7 +7,9 @@
 namespace vel {
 namespace {
 
-bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool IsText(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 }  // namespace
 
@@ -23,9 +25,9 @@ std::vector<std::uint8_t> RegistryDataToBytes(DWORD type, const BYTE* data, DWOR
   return bytes;
 }
 
-bool RegistrySystemTools::ReadMachineValue(const std::string& keyName,
-                                           const std::string& valueName, std::size_t maxBytes,
-                                           std::uint32_t& type, std::vector<std::uint8_t>& data) {
+bool RegistrySystemTools::ReadMachineValue(const std::string& keyName, const std::string& valueName,
+                                           std::size_t maxBytes, std::uint32_t& type,
+                                           std::vector<std::uint8_t>& data) {
   HKEY key = nullptr;
   // Read access only: the look-up must work for users who may not write these keys.
   if (RegOpenKeyExW(root_, Widen(keyName).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -35,8 +37,8 @@ bool RegistrySystemTools::ReadMachineValue(const std::string& keyName,
   std::vector<BYTE> buffer(maxBytes * sizeof(wchar_t), 0);
   DWORD size = static_cast<DWORD>(buffer.size());
   DWORD valueType = REG_NONE;
-  const LONG read = RegQueryValueExW(key, Widen(valueName).c_str(), nullptr, &valueType,
-                                     buffer.data(), &size);
+  const LONG read =
+      RegQueryValueExW(key, Widen(valueName).c_str(), nullptr, &valueType, buffer.data(), &size);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS) return false;  // ERROR_MORE_DATA included: too long is missing
   std::vector<std::uint8_t> bytes = RegistryDataToBytes(valueType, buffer.data(), size);
@@ -63,9 +65,9 @@ bool RegistrySystemTools::Launch(const std::string& path) {
 
 bool RegistrySystemTools::OpenUrl(const std::string& url, const std::string& workingDirectory) {
   const std::wstring dir = Widen(workingDirectory);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", Widen(url).c_str(), L"", dir.empty() ? nullptr : dir.c_str(),
-                    SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", Widen(url).c_str(), L"",
+                                              dir.empty() ? nullptr : dir.c_str(), SW_SHOWNORMAL));
   return result > 32;
 }
 

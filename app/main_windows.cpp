@@ -2,8 +2,8 @@
 #include "controller/program.h"
 #include "toolkit/application.h"
 #include "toolkit/win32/module_facts.h"
-#include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/wide_text.h"
+#include "toolkit/win32/win32_backend.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const vel::AppFacts facts = vel::RunningModuleFacts();

@@ -9,11 +9,11 @@ namespace vel {
 
 ProgramServices PlatformServices(const AppFacts& facts) {
   ProgramServices services;
-  services.samplers = CreatePlatformSampler;          // the kernel query, or HKEY_DYN_DATA
-  services.autostart = CreatePlatformAutostart();     // the Run keys
-  services.tools = CreatePlatformSystemTools();       // registry and shell
+  services.samplers = CreatePlatformSampler;       // the kernel query, or HKEY_DYN_DATA
+  services.autostart = CreatePlatformAutostart();  // the Run keys
+  services.tools = CreatePlatformSystemTools();    // registry and shell
   services.raisePriority = RaisePlatformPriority;
-  services.settingsPath = SettingsPath(facts);        // program folder or %APPDATA%\Velmora
+  services.settingsPath = SettingsPath(facts);  // program folder or %APPDATA%\Velmora
   return services;
 }
 

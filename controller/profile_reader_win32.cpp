@@ -13,9 +13,9 @@ std::string ReadProfileString(const std::string& section, const std::string& key
   const std::wstring wideKey = Widen(key);
   const std::wstring wideDefault = Widen(defaultValue);
   const std::wstring widePath = Widen(filePath);
-  const DWORD n = GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(),
-                                           wideDefault.c_str(), buffer.data(),
-                                           static_cast<DWORD>(buffer.size()), widePath.c_str());
+  const DWORD n =
+      GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideDefault.c_str(),
+                               buffer.data(), static_cast<DWORD>(buffer.size()), widePath.c_str());
   return Narrow(std::wstring_view(buffer.data(), n));
 }
 

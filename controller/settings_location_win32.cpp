@@ -1,11 +1,11 @@
 #include "controller/settings_location.h"
 
+#include "controller/settings_location_win32.h"
+#include "toolkit/win32/wide_text.h"  // first of the Windows headers: the W variants
+
 #include <shlobj.h>
 
 #include <cwchar>
-
-#include "controller/settings_location_win32.h"
-#include "toolkit/win32/wide_text.h"
 
 namespace vel {
 namespace {
@@ -26,8 +26,8 @@ std::string RoamingAppData() {
 bool FolderWritable(const std::string& folder) {
   if (folder.empty()) return false;
   // A probe name of our own, so that no file of the user's is ever touched.
-  const std::wstring probe = Widen(folder) + L"\\~velmora-write-test-" +
-                             std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring probe =
+      Widen(folder) + L"\\~velmora-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

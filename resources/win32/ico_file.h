@@ -18,15 +18,38 @@ inline std::vector<std::uint8_t> IcoFileBytes(const Canvas& picture) {
 
   std::vector<std::uint8_t> out;
   auto u8 = [&](unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); };
-  auto u16 = [&](unsigned v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); };
-  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u16 = [&](unsigned v) {
+    u8(v & 0xFF);
+    u8((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
 
-  u16(0); u16(1); u16(1);                           // icon directory with one entry
-  u8(w >= 256 ? 0 : w); u8(h >= 256 ? 0 : h); u8(0); u8(0);
-  u16(1); u16(32); u32(imageBytes); u32(6 + 16);    // planes, bits, size, offset
+  u16(0);
+  u16(1);
+  u16(1);  // icon directory with one entry
+  u8(w >= 256 ? 0 : w);
+  u8(h >= 256 ? 0 : h);
+  u8(0);
+  u8(0);
+  u16(1);
+  u16(32);
+  u32(imageBytes);
+  u32(6 + 16);  // planes, bits, size, offset
 
-  u32(40); u32(static_cast<std::uint32_t>(w)); u32(static_cast<std::uint32_t>(2 * h));
-  u16(1); u16(32); u32(0); u32(xorBytes + andBytes); u32(0); u32(0); u32(0); u32(0);
+  u32(40);
+  u32(static_cast<std::uint32_t>(w));
+  u32(static_cast<std::uint32_t>(2 * h));
+  u16(1);
+  u16(32);
+  u32(0);
+  u32(xorBytes + andBytes);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
 
   for (int y = h - 1; y >= 0; --y) {  // bottom-up rows of B, G, R, A
     for (int x = 0; x < w; ++x) {
@@ -38,7 +61,8 @@ inline std::vector<std::uint8_t> IcoFileBytes(const Canvas& picture) {
   for (int y = h - 1; y >= 0; --y) {  // AND mask: 1 where transparent
     std::vector<std::uint8_t> row(static_cast<std::size_t>(maskStride), 0);
     for (int x = 0; x < w; ++x) {
-      if ((picture.PixelArgb(x, y) >> 24) == 0) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if ((picture.PixelArgb(x, y) >> 24) == 0)
+        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
     out.insert(out.end(), row.begin(), row.end());
   }

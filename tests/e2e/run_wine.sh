@@ -56,8 +56,11 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/de
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /d 'Liberation Serif' \
   /f >/dev/null 2>&1
 wineserver -w
-# A lasting server: each program starts in a fraction of a second instead of seconds.
+# A lasting server: each program starts in a fraction of a second instead of seconds. The
+# first program of a new prefix still takes long (the desktop starts with it): one that lists
+# tests does it before ctest, whose test discovery waits only 5 seconds.
 wineserver -p
+wine "$build/tests/win32/velmora_win32_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
 
 passed=0
 failed=0
@@ -65,10 +68,12 @@ failed=0
 if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
   echo "--- unit tests under Wine (ctest)"
   ctest --test-dir "$build" --output-on-failure -j2 2>&1 | tr -d '\r' | tee "$work/ctest.log" |
-    grep -E '^ *[0-9]+/[0-9]+ Test|Failure|Expected|Which is|Value of' || true
+    grep -E '^ *[0-9]+/[0-9]+ Test|Failure|Expected|Which is|Value of' |
+    sed -E 's/ \.{3,} / ... /' || true
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$work/ctest.log" || true)
   if [ -z "$summary" ]; then
     echo "FAIL ctest did not run"
+    tail -n 20 "$work/ctest.log" | sed 's/^/    /'
     failed=$((failed + 1))
   else
     total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')

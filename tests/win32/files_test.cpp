@@ -35,7 +35,8 @@ std::string ReadBytes(const fs::path& path) {
 
 std::vector<std::wstring> Entries(const fs::path& folder) {
   std::vector<std::wstring> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().wstring());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().wstring());
   return names;
 }
 
@@ -140,15 +141,16 @@ TEST(ProfileReader, TheSystemsReaderAndOursAgree) {
       {"comments and junk", ";scheck1=0\r\n[settings]\r\n; a note\r\njunk line\r\nscheck1=1\r\n"},
       {"keys before the section", "scheck1=0\r\n[settings]\r\nscheck1=1\r\n"},
       {"repeated key", "[settings]\r\nscheck1=1\r\nscheck1=2\r\n"},
-      {"other sections", "[other]\r\nscheck1=0\r\n[settings]\r\nscheck1=1\r\n[more]\r\nscheck2=1\r\n"},
+      {"other sections",
+       "[other]\r\nscheck1=0\r\n[settings]\r\nscheck1=1\r\n[more]\r\nscheck2=1\r\n"},
       {"equals in the value", "[settings]\r\nscheck1=a=b\r\nscheck2==\r\n"},
       {"empty values", "[settings]\r\nscheck1=\r\nscheck2=   \r\n"},
       {"byte order mark", "\xEF\xBB\xBF[settings]\r\nscheck1=1\r\n"},
       {"long value", "[settings]\r\nscheck1=" + longValue + "\r\n"},
       {"empty file", ""},
   };
-  const char* keys[] = {"scheck1", "scheck2", "soption3", "soption4", "soption5", "soption8",
-                        "missing"};
+  const char* keys[] = {"scheck1",  "scheck2",  "soption3", "soption4",
+                        "soption5", "soption8", "missing"};
   ScratchDir dir;
   int n = 0;
   for (const File& f : files) {

@@ -138,8 +138,8 @@ TEST(MachineValueRead, HandsOnTextAsUtf8AndOtherDataUnchanged) {
       {"1024 bytes fit", REG_SZ, WideBytes(std::wstring(1023, L'a')), true,
        std::string(1023, 'a') + "\0"s},
       {"1025 bytes do not", REG_SZ, WideBytes(std::wstring(1024, L'a')), false, ""},
-      {"512 Cyrillic letters take 1025 bytes", REG_SZ, WideBytes(std::wstring(512, L'ж')),
-       false, ""},
+      {"512 Cyrillic letters take 1025 bytes", REG_SZ, WideBytes(std::wstring(512, L'ж')), false,
+       ""},
   };
   ScratchKey scratch;
   RegistrySystemTools tools(scratch.Key());

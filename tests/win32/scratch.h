@@ -61,8 +61,8 @@ class ScratchKey {
  public:
   ScratchKey() : path_(L"Software\\VelmoraTest\\" + TestName()) {
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key_, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
   }
   ~ScratchKey() {
     if (key_) RegCloseKey(key_);

@@ -80,17 +80,17 @@ FormLayout SettingsLikeForm() {
   f.minButton = true;
   f.font = FontSpec{"Times New Roman", 9.75, false, 204};
   f.controls.push_back(Make("Frame1", ControlKind::Frame, "", 120, 120, 2000, 1300, "Опции"));
-  f.controls.push_back(Make("Option1", ControlKind::OptionButton, "Frame1", 240, 360, 1215, 255,
-                            "Цвета", 0));
-  f.controls.push_back(Make("Option2", ControlKind::OptionButton, "Frame1", 240, 720, 1215, 255,
-                            "Числа", 1));
-  f.controls.push_back(Make("Check1", ControlKind::CheckBox, "", 120, 1500, 1815, 255,
-                            "Поверх всех окон", 1));
+  f.controls.push_back(
+      Make("Option1", ControlKind::OptionButton, "Frame1", 240, 360, 1215, 255, "Цвета", 0));
+  f.controls.push_back(
+      Make("Option2", ControlKind::OptionButton, "Frame1", 240, 720, 1215, 255, "Числа", 1));
+  f.controls.push_back(
+      Make("Check1", ControlKind::CheckBox, "", 120, 1500, 1815, 255, "Поверх всех окон", 1));
   auto frame5 = Make("Frame5", ControlKind::Frame, "", 2200, 120, 1500, 900, "Hidden");
   frame5.visible = false;
   f.controls.push_back(frame5);
-  f.controls.push_back(Make("Option11", ControlKind::OptionButton, "Frame5", 120, 360, 1200, 225,
-                            "Center"));
+  f.controls.push_back(
+      Make("Option11", ControlKind::OptionButton, "Frame5", 120, 360, 1200, 225, "Center"));
   auto ok = Make("cmdOK", ControlKind::Button, "", 3300, 2500, 1000, 345, "OK");
   ok.isDefault = true;
   f.controls.push_back(ok);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace vel {
 namespace {
@@ -16,9 +17,13 @@ constexpr wchar_t kFormClass[] = L"VelmoraForm";
 constexpr wchar_t kPictureClass[] = L"VelmoraPicture";
 
 // Twips to pixels at a DPI (1440 twips per inch).
-int Px(double twips, UINT dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+int Px(double twips, UINT dpi) {
+  return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
 
-COLORREF ToColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+COLORREF ToColorRef(Rgb c) {
+  return RGB(c.r, c.g, c.b);
+}
 
 // Canvas pixels (0xAARRGGBB) over a background, as opaque 0x00RRGGBB for a 32-bit DIB.
 std::uint32_t Over(std::uint32_t argb, COLORREF back) {
@@ -50,7 +55,7 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HB
   wc.hbrBackground = brush;
   wc.lpszClassName = name;
   wc.cbWndExtra = sizeof(LONG_PTR);  // slot 0: the runtime's handle of the window or control
-  RegisterClassExW(&wc);              // a second backend in the same process finds it there
+  RegisterClassExW(&wc);             // a second backend in the same process finds it there
 }
 
 // Windows store the backend in GWLP_USERDATA (set at WM_NCCREATE) and their runtime handle in
@@ -62,7 +67,9 @@ void Attach(HWND hwnd, LPARAM lp) {
   const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
 }
-int HandleOf(HWND hwnd) { return static_cast<int>(GetWindowLongPtrW(hwnd, 0)); }
+int HandleOf(HWND hwnd) {
+  return static_cast<int>(GetWindowLongPtrW(hwnd, 0));
+}
 
 }  // namespace
 
@@ -71,8 +78,8 @@ struct Win32Backend::NativeControl {
   int window = 0;
   int index = 0;
   ControlLayout layout;
-  HWND hwnd = nullptr;  // native child; none for labels, lines and timers
-  std::string text;     // label caption
+  HWND hwnd = nullptr;                // native child; none for labels, lines and timers
+  std::string text;                   // label caption
   std::vector<std::uint32_t> pixels;  // picture box content, opaque 0x00RRGGBB
   int pw = 0, ph = 0;
   HBITMAP bitmap = nullptr;  // image content
@@ -100,8 +107,8 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
   // A hidden top-level window (not message-only): the shell broadcasts "TaskbarCreated" to
   // top-level windows, and the tray menu needs a window that can be brought to the foreground.
-  host_ = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"Velmora", WS_POPUP, 0, 0, 0, 0,
-                          nullptr, nullptr, instance_, this);
+  host_ = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"Velmora", WS_POPUP, 0, 0, 0, 0, nullptr,
+                          nullptr, instance_, this);
   // Windows 10 and later would otherwise filter the broadcast for a process of another level.
   ChangeWindowMessageFilterEx(host_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
 }
@@ -165,8 +172,12 @@ HWND Win32Backend::ControlHandle(int control) const {
 
 // ---- screen facts
 
-double Win32Backend::TwipsPerPixelX() const { return 1440.0 / systemDpi_; }
-double Win32Backend::TwipsPerPixelY() const { return 1440.0 / systemDpi_; }
+double Win32Backend::TwipsPerPixelX() const {
+  return 1440.0 / systemDpi_;
+}
+double Win32Backend::TwipsPerPixelY() const {
+  return 1440.0 / systemDpi_;
+}
 double Win32Backend::ScreenWidthTwips() const {
   return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX();
 }
@@ -307,9 +318,9 @@ void Win32Backend::CreateChildren(NativeWindow& w) {
     if (l.kind == ControlKind::Image && l.picture) UpdateImage(w, c, *l.picture);
     if (!l.tooltip.empty()) {
       if (!w.tooltip) {
-        w.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    w.hwnd, nullptr, instance_, nullptr);
+        w.tooltip = CreateWindowExW(
+            WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, instance_, nullptr);
       }
       std::wstring tip = Widen(l.tooltip);
       TOOLINFOW ti{};
@@ -513,8 +524,7 @@ void Win32Backend::SetText(int control, const std::string& text) {
 }
 
 void Win32Backend::SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture) {
-  const COLORREF back =
-      c.layout.hasBackColor ? ToColorRef(c.layout.backColor) : BackgroundOf(w);
+  const COLORREF back = c.layout.hasBackColor ? ToColorRef(c.layout.backColor) : BackgroundOf(w);
   c.pw = picture.Width();
   c.ph = picture.Height();
   const auto& argb = picture.Argb();
@@ -574,7 +584,8 @@ void Win32Backend::PaintPainted(const NativeWindow& w, HDC dc, HWND parent) {
     const POINT o = ContainerOrigin(w, c.layout.container, owner);
     if (owner != parent || !EffectivelyVisible(w, c)) continue;
     if (c.layout.kind == ControlKind::Line) {
-      const int width = std::max(1, static_cast<int>(std::lround(c.layout.lineWidth * w.dpi / 96.0)));
+      const int width =
+          std::max(1, static_cast<int>(std::lround(c.layout.lineWidth * w.dpi / 96.0)));
       HPEN pen = CreatePen(PS_SOLID, width, ToColorRef(c.layout.foreColor));
       HGDIOBJ old = SelectObject(dc, pen);
       MoveToEx(dc, Px(o.x + c.layout.left, w.dpi), Px(o.y + c.layout.top, w.dpi), nullptr);
@@ -585,14 +596,13 @@ void Win32Backend::PaintPainted(const NativeWindow& w, HDC dc, HWND parent) {
     }
     RECT r = ControlRect(w, c);
     if (!c.layout.transparent) {
-      const COLORREF back = c.layout.hasBackColor ? ToColorRef(c.layout.backColor)
-                                                  : BackgroundOf(w);
+      const COLORREF back =
+          c.layout.hasBackColor ? ToColorRef(c.layout.backColor) : BackgroundOf(w);
       HBRUSH brush = CreateSolidBrush(back);
       FillRect(dc, &r, brush);
       DeleteObject(brush);
     }
-    HGDIOBJ oldFont =
-        SelectObject(dc, FontFor(w, c.layout.font, c.layout.font.bold));
+    HGDIOBJ oldFont = SelectObject(dc, FontFor(w, c.layout.font, c.layout.font.bold));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ToColorRef(c.layout.foreColor));
     const std::wstring text = Widen(c.text);
@@ -843,7 +853,9 @@ void Win32Backend::StartTimer(int timer, int intervalMs) {
   SetTimer(host_, static_cast<UINT_PTR>(timer), static_cast<UINT>(intervalMs), nullptr);
 }
 
-void Win32Backend::StopTimer(int timer) { KillTimer(host_, static_cast<UINT_PTR>(timer)); }
+void Win32Backend::StopTimer(int timer) {
+  KillTimer(host_, static_cast<UINT_PTR>(timer));
+}
 
 void Win32Backend::PumpEvents() {
   MSG msg{};
@@ -933,7 +945,8 @@ HICON Win32Backend::IconFor(const Canvas* picture) {
   std::vector<std::uint8_t> mask(static_cast<std::size_t>(stride) * h, 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (!picture->Opaque(x, y)) mask[y * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (!picture->Opaque(x, y))
+        mask[y * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
   }
   HBITMAP monochrome = CreateBitmap(w, h, 1, 1, mask.data());

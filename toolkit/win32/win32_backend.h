@@ -57,7 +57,8 @@ class Win32Backend : public Backend {
   double TwipsPerPixelY() const override;
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
-  void CreateWindow(int window, const FormLayout& layout, const std::vector<int>& controls) override;
+  void CreateWindow(int window, const FormLayout& layout,
+                    const std::vector<int>& controls) override;
   void DestroyWindow(int window) override;
   void SetVisible(int window, bool visible) override;
   void SetCaption(int window, const std::string& text) override;
