@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -418,6 +419,91 @@ TEST_F(Win32BackendTest, TheTrayCallbackBecomesAMouseMoveOfTheOwningControl) {
   backend.NotifyIcon(TrayOp::Delete, data);
   EXPECT_FALSE(backend.TrayIconShown());
   EXPECT_FALSE(backend.TrayAddPending());
+}
+
+// The shell as the back end sees it: every request recorded, refused while told to (as before
+// the taskbar exists).
+struct RecordingShell {
+  struct Call {
+    DWORD message;
+    std::wstring tip;
+    bool operator==(const Call&) const = default;
+  };
+  bool refuse = false;
+  std::vector<Call> calls;
+};
+
+TrayIconData TipRecord(const char* tip) {
+  TrayIconData data;
+  data.uID = 1;
+  data.uFlags = 7;
+  data.hWnd = 42;
+  std::snprintf(data.szTip.data(), data.szTip.size(), "%s", tip);
+  return data;
+}
+
+class TrayRetryTest : public Win32BackendTest {
+ protected:
+  TrayRetryTest() {
+    backend.SetShellCall([this](DWORD message, NOTIFYICONDATAW& nid) {
+      shell.calls.push_back({message, nid.szTip});
+      return !shell.refuse;
+    });
+    backend.SetTrayRetryInterval(20);
+  }
+  // Runs the message loop until the icon is in, at most ten seconds.
+  void PumpUntilShown() {
+    const DWORD start = GetTickCount();
+    while (!backend.TrayIconShown() && GetTickCount() - start < 10000) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      backend.PumpEvents();
+    }
+  }
+  RecordingShell shell;
+};
+
+TEST_F(TrayRetryTest, AnAddRefusedAtStartIsRetriedWithTheLatestRecord) {
+  shell.refuse = true;
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Add, TipRecord("")));
+  EXPECT_TRUE(backend.TrayAddPending());
+  // Ticks go on while there is no taskbar: kept, not sent.
+  shell.calls.clear();
+  EXPECT_FALSE(backend.NotifyIcon(TrayOp::Modify, TipRecord("CPU Usage: 37%")));
+  EXPECT_TRUE(shell.calls.empty());
+
+  shell.refuse = false;
+  PumpUntilShown();
+  ASSERT_TRUE(backend.TrayIconShown());
+  EXPECT_FALSE(backend.TrayAddPending());
+  ASSERT_FALSE(shell.calls.empty());
+  EXPECT_EQ(shell.calls.back(), (RecordingShell::Call{NIM_ADD, L"CPU Usage: 37%"}));
+
+  shell.calls.clear();
+  EXPECT_TRUE(backend.NotifyIcon(TrayOp::Modify, TipRecord("CPU Usage: 5%")));
+  EXPECT_EQ(shell.calls, (std::vector<RecordingShell::Call>{{NIM_MODIFY, L"CPU Usage: 5%"}}));
+}
+
+TEST_F(TrayRetryTest, TaskbarCreatedAddsTheIconAgainUntilItIsTaken) {
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, TipRecord("")));
+  backend.NotifyIcon(TrayOp::Modify, TipRecord("CPU Usage: 12%"));
+  shell.calls.clear();
+  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  EXPECT_EQ(shell.calls, (std::vector<RecordingShell::Call>{{NIM_ADD, L"CPU Usage: 12%"}}));
+
+  // A new taskbar that is not ready for icons yet: tried again until it takes it.
+  shell.refuse = true;
+  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  EXPECT_FALSE(backend.TrayIconShown());
+  EXPECT_TRUE(backend.TrayAddPending());
+  shell.refuse = false;
+  PumpUntilShown();
+  EXPECT_TRUE(backend.TrayIconShown());
+
+  // Once deleted (Exit), the icon stays away.
+  backend.NotifyIcon(TrayOp::Delete, TipRecord("CPU Usage: 12%"));
+  shell.calls.clear();
+  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  EXPECT_TRUE(shell.calls.empty());
 }
 
 TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {

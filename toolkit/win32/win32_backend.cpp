@@ -116,7 +116,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
 Win32Backend::~Win32Backend() {
   if (trayAdded_) {
     NOTIFYICONDATAW nid = TrayRecord();
-    Shell_NotifyIconW(NIM_DELETE, &nid);
+    Shell(NIM_DELETE, nid);
   }
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   if (host_) ::DestroyWindow(host_);
@@ -976,10 +976,15 @@ NOTIFYICONDATAW Win32Backend::TrayRecord() {
   return nid;
 }
 
+bool Win32Backend::Shell(DWORD message, NOTIFYICONDATAW& nid) {
+  if (shell_) return shell_(message, nid);
+  return Shell_NotifyIconW(message, &nid) != FALSE;
+}
+
 bool Win32Backend::TrayAdd() {
   NOTIFYICONDATAW nid = TrayRecord();
   // An icon that is still there (a late TaskbarCreated, a double add) takes a modify instead.
-  if (Shell_NotifyIconW(NIM_ADD, &nid) || Shell_NotifyIconW(NIM_MODIFY, &nid)) {
+  if (Shell(NIM_ADD, nid) || Shell(NIM_MODIFY, nid)) {
     trayAdded_ = true;
     trayPending_ = false;
     KillTimer(host_, kTrayRetryTimer);
@@ -1004,7 +1009,7 @@ bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
     case TrayOp::Modify: {
       if (!trayAdded_) return false;  // kept in tray_; the pending add shows it
       NOTIFYICONDATAW nid = TrayRecord();
-      return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+      return Shell(NIM_MODIFY, nid);
     }
     case TrayOp::Delete: {
       KillTimer(host_, kTrayRetryTimer);
@@ -1012,7 +1017,7 @@ bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
       if (!trayAdded_) return false;
       trayAdded_ = false;
       NOTIFYICONDATAW nid = TrayRecord();
-      return Shell_NotifyIconW(NIM_DELETE, &nid) != FALSE;
+      return Shell(NIM_DELETE, nid);
     }
   }
   return false;

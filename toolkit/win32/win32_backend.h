@@ -38,6 +38,9 @@ class Win32Backend : public Backend {
   void SetEndAction(std::function<void()> action) { endAction_ = std::move(action); }
   // How long a failed tray add waits before it is tried again.
   void SetTrayRetryInterval(unsigned ms) { trayRetryMs_ = ms; }
+  // Stands in for Shell_NotifyIconW (tests: a shell that refuses, as before the taskbar exists).
+  using ShellCall = std::function<bool(DWORD message, NOTIFYICONDATAW& data)>;
+  void SetShellCall(ShellCall call) { shell_ = std::move(call); }
 
   // Native handles, for tests and the program's own use.
   HWND HostWindow() const { return host_; }
@@ -116,6 +119,7 @@ class Win32Backend : public Backend {
   void SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture);
   void UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& picture);
 
+  bool Shell(DWORD message, NOTIFYICONDATAW& nid);
   bool TrayAdd();
   void TrayRetryLater();
   NOTIFYICONDATAW TrayRecord();
@@ -135,6 +139,7 @@ class Win32Backend : public Backend {
   bool trayAdded_ = false;
   bool trayPending_ = false;
   unsigned trayRetryMs_ = 3000;
+  ShellCall shell_;
 };
 
 }  // namespace vel
