@@ -77,7 +77,13 @@ void Form::Load() {
 
 void Form::Show() {
   Load();
-  if (!loaded_ || visible_) return;
+  if (!loaded_) return;
+  if (visible_) {
+    // Already on screen: bring it forward (a window shown by the topmost call, such as the
+    // about window, is visible without ever having been activated).
+    app_.Native().SetVisible(handle_, true);
+    return;
+  }
   visible_ = true;
   app_.Native().SetVisible(handle_, true);
   ShowControls();

@@ -204,6 +204,17 @@ TEST_F(FormLifecycle, SetTopmostShowsWithoutActivating) {
   EXPECT_EQ(w->topmostCalls, 1);
 }
 
+TEST_F(FormLifecycle, ShowingAVisibleWindowBringsItForward) {
+  // A window made visible by the topmost call was never activated; showing it again must reach
+  // the back end (which brings it forward) instead of being taken for a no-op.
+  form.SetTopmost();
+  backend.Deliver();
+  form.Show();
+  EXPECT_EQ(backend.LogOf("Show FrmTest").size(), 1u);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(form.loads, 1);
+}
+
 TEST_F(FormLifecycle, StaleEventsForEndedHandlesAreIgnored) {
   int clicks = 0, ticks = 0;
   form.OnClick("cmdOK", [&] { ++clicks; });
