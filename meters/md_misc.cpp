@@ -34,13 +34,21 @@ void DrawLittleBar(std::int32_t reading, Canvas& bar) {
   DrawBar(reading, bar, 11, 10);
 }
 
-void DrawGraph(std::int32_t reading, Canvas& graph, UsageHistory& history) {
+void RecordReading(std::int32_t reading, UsageHistory& history) {
   ShiftHistory(history);
   history[UsageHistory::kSize - 1] = ClampUsage(reading);
+}
+
+void PaintGraph(const UsageHistory& history, Canvas& graph) {
   graph.Clear();
   for (int i = 0; i < UsageHistory::kSize - 1; ++i) {
     graph.Line(i, 100 - history[i], i + 1, 100 - history[i + 1], kGraphLine);
   }
+}
+
+void DrawGraph(std::int32_t reading, Canvas& graph, UsageHistory& history) {
+  RecordReading(reading, history);
+  PaintGraph(history, graph);
 }
 
 void DrawLittleBarWithGraph(std::int32_t reading, Canvas& bar, Canvas& graph,
@@ -49,21 +57,27 @@ void DrawLittleBarWithGraph(std::int32_t reading, Canvas& bar, Canvas& graph,
   DrawGraph(reading, graph, history);
 }
 
+// Every paint below redraws the whole of what it draws, so a hidden window may keep only the
+// latest. The history is shared by both graph windows and moves on every tick at once; the
+// graph is painted from a copy of it as it stood.
+
 void DrawBigBar(std::int32_t reading, PictureBox& bar) {
-  DrawBigBar(reading, bar.Picture());
+  bar.PaintWhole([reading](Canvas& c) { DrawBigBar(reading, c); });
 }
 
 void DrawLittleBar(std::int32_t reading, PictureBox& bar) {
-  DrawLittleBar(reading, bar.Picture());
+  bar.PaintWhole([reading](Canvas& c) { DrawLittleBar(reading, c); });
 }
 
 void DrawGraph(std::int32_t reading, PictureBox& graph, UsageHistory& history) {
-  DrawGraph(reading, graph.Picture(), history);
+  RecordReading(reading, history);
+  graph.PaintWhole([history](Canvas& c) { PaintGraph(history, c); });
 }
 
 void DrawLittleBarWithGraph(std::int32_t reading, PictureBox& bar, PictureBox& graph,
                             UsageHistory& history) {
-  DrawLittleBarWithGraph(reading, bar.Picture(), graph.Picture(), history);
+  DrawLittleBar(reading, bar);
+  DrawGraph(reading, graph, history);
 }
 
 }  // namespace vel

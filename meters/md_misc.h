@@ -41,8 +41,12 @@ void DrawLittleBar(std::int32_t reading, Canvas& bar);
 void DrawGraph(std::int32_t reading, Canvas& graph, UsageHistory& history);
 void DrawLittleBarWithGraph(std::int32_t reading, Canvas& bar, Canvas& graph,
                             UsageHistory& history);
+// The graph's two halves: the reading into the history, and the picture from the history.
+void RecordReading(std::int32_t reading, UsageHistory& history);
+void PaintGraph(const UsageHistory& history, Canvas& graph);
 
-// The same on picture boxes.
+// The same on picture boxes. The history moves at once; the pixels of a hidden window are
+// painted when it is shown or its picture is read.
 void DrawBigBar(std::int32_t reading, PictureBox& bar);
 void DrawLittleBar(std::int32_t reading, PictureBox& bar);
 void DrawGraph(std::int32_t reading, PictureBox& graph, UsageHistory& history);

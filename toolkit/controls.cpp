@@ -1,6 +1,7 @@
 #include "toolkit/controls.h"
 
 #include <cmath>
+#include <utility>
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
@@ -87,6 +88,23 @@ Canvas MakeSurface(const Form& owner, const ControlLayout& layout) {
 
 PictureBox::PictureBox(Form& owner, const ControlLayout& layout, int handle)
     : Control(owner, layout, handle), canvas_(MakeSurface(owner, layout)) {}
+
+void PictureBox::PaintWhole(std::function<void(Canvas&)> paint) {
+  if (owner_.Visible()) {
+    pending_ = nullptr;
+    paint(canvas_);
+  } else {
+    pending_ = std::move(paint);
+  }
+}
+
+void PictureBox::Settle() const {
+  if (!pending_) return;
+  // Moved out first: the paint may read the picture itself.
+  auto paint = std::move(pending_);
+  pending_ = nullptr;
+  paint(canvas_);
+}
 
 void PictureBox::Flush() {
   if (!alive_ || !owner_.Visible()) return;

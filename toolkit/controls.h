@@ -2,6 +2,7 @@
 // the form's unload; whoever holds a reference must not keep it across an unload.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "toolkit/canvas.h"
@@ -67,18 +68,34 @@ class PictureBox : public Control {
   PictureBox(Form& owner, const ControlLayout& layout, int handle);
   // The drawing surface: the inner area in pixels, in the layout's scale, black background
   // unless the layout says otherwise. Changes reach the screen at the next flush.
-  Canvas& Picture() { return canvas_; }
-  const Canvas& Picture() const { return canvas_; }
+  Canvas& Picture() {
+    Settle();
+    return canvas_;
+  }
+  const Canvas& Picture() const {
+    Settle();
+    return canvas_;
+  }
+  // A paint that redraws every pixel any earlier PaintWhole drew (a whole bar, a whole graph).
+  // On a visible window it runs now. On a hidden one it is only kept, replacing the one kept
+  // before, and runs when the picture is next read or shown: the hidden meter windows tick
+  // all the time and nobody sees what they draw.
+  void PaintWhole(std::function<void(Canvas&)> paint);
+  bool PaintPending() const { return static_cast<bool>(pending_); }
   // A picture held by reference (the tray icon owner holds the current icon this way).
   void SetHeld(const Canvas* picture) { held_ = picture; }
   const Canvas* Held() const { return held_; }
   // What the back end shows: the held picture when there is one, else the drawing surface.
-  const Canvas& Shown() const { return held_ ? *held_ : canvas_; }
+  const Canvas& Shown() const { return held_ ? *held_ : Picture(); }
   void Flush() override;
   void Invalidate() override { shownPicture_ = nullptr; }
 
  private:
-  Canvas canvas_;
+  void Settle() const;  // runs the kept paint, if any
+
+  // Mutable: reading the picture brings it up to date first.
+  mutable Canvas canvas_;
+  mutable std::function<void(Canvas&)> pending_;
   const Canvas* held_ = nullptr;
   const Canvas* shownPicture_ = nullptr;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};

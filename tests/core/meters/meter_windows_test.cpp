@@ -156,6 +156,29 @@ TEST_F(MeterTest, BothGraphsTakeEachOthersReadings) {
   EXPECT_EQ(history[93], 0);
 }
 
+// Hidden windows keep their paint for later; the graph's must show the history as it stood at
+// its own tick, though the other graph window moves the shared history on meanwhile.
+TEST_F(MeterTest, HiddenGraphShowsTheHistoryOfItsOwnTick) {
+  host.options = {4};
+  number.Show();
+  littleBarGraph.timer("Timer1").SetEnabled(false);  // only FrmGraph feeds the history here
+  samplers["FrmGraph"].steady = 10;
+  backend.Advance(1000);
+  EXPECT_TRUE(graph.picture("picGraph").PaintPending());
+  EXPECT_TRUE(bigBar.picture("picUsage").PaintPending());
+  const UsageHistory atTick = history;
+  history[UsageHistory::kSize - 1] = 77;  // the other graph window's reading
+
+  const Canvas& drawn = graph.picture("picGraph").Picture();
+  Canvas expected = drawn;
+  PaintGraph(atTick, expected);
+  EXPECT_EQ(drawn.Argb(), expected.Argb());
+  // Shown, the screen gets that same picture.
+  graph.Show();
+  ASSERT_TRUE(backend.Control("FrmGraph", "picGraph")->picture.has_value());
+  EXPECT_EQ(backend.Control("FrmGraph", "picGraph")->picture->Argb(), expected.Argb());
+}
+
 TEST_F(MeterTest, FailedReadingStopsTheTimerAndSaysSoOnce) {
   number.Show();
   samplers["FrmNumber"].script = {std::nullopt};

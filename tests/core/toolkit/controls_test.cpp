@@ -395,6 +395,48 @@ TEST_F(Flushing, TopmostOnAHiddenFormPushesEverything) {
   EXPECT_EQ(Pic().repaints, 1);
 }
 
+// A whole-picture paint on a hidden window waits; only the latest runs, and it runs before
+// anyone reads or shows the picture, so nobody can tell it waited.
+TEST_F(Flushing, WholePaintsOfAHiddenWindowWaitForTheirReader) {
+  std::vector<int> painted;
+  auto paint = [&](int row) {
+    return [&painted, row](Canvas& c) {
+      painted.push_back(row);
+      c.Clear();
+      c.Box(0, row, 9, row, kWhite);
+    };
+  };
+  form.Load();
+  PictureBox& pic = form.picture("picGraph");
+  pic.PaintWhole(paint(1));
+  pic.PaintWhole(paint(2));
+  app.Flush();
+  EXPECT_TRUE(painted.empty());
+  EXPECT_TRUE(pic.PaintPending());
+
+  // Read while hidden: the latest paint runs first, then drawing goes on top of it.
+  pic.Picture().SetPixel(20, 20, kWhite);
+  EXPECT_EQ(painted, std::vector<int>{2});
+  EXPECT_EQ(pic.Picture().Pixel(0, 1), kBlack);
+  EXPECT_EQ(pic.Picture().Pixel(0, 2), kWhite);
+  EXPECT_EQ(pic.Picture().Pixel(20, 20), kWhite);
+
+  // Shown: the waiting paint reaches the screen with the show.
+  pic.PaintWhole(paint(3));
+  form.Show();
+  EXPECT_EQ(painted, (std::vector<int>{2, 3}));
+  ASSERT_EQ(Pic().repaints, 1);
+  EXPECT_EQ(Pic().picture->Pixel(0, 3), kWhite);
+  EXPECT_EQ(Pic().picture->Pixel(0, 2), kBlack);
+
+  // Visible: painted at once.
+  pic.PaintWhole(paint(4));
+  EXPECT_EQ(painted, (std::vector<int>{2, 3, 4}));
+  EXPECT_FALSE(pic.PaintPending());
+  app.Flush();
+  EXPECT_EQ(Pic().picture->Pixel(0, 4), kWhite);
+}
+
 TEST_F(Flushing, PendingChangesArePushedBeforeAModalCall) {
   form.Show();
   std::string seen;
