@@ -763,7 +763,21 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ACTIVATE: {
       const LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
-      if (LOWORD(wp) != WA_INACTIVE && events_) events_->OnActivate(window);
+      if (LOWORD(wp) != WA_INACTIVE) {
+        // Like a dialog: the keyboard goes to the default button when the window is activated
+        // from outside, so Enter and Esc work at once (the about window).
+        HWND focus = GetFocus();
+        if (!focus || focus == hwnd || !IsChild(hwnd, focus)) {
+          for (auto& c : w->controls) {
+            if (c->layout.kind == ControlKind::Button && c->layout.isDefault && c->hwnd &&
+                EffectivelyVisible(*w, *c)) {
+              SetFocus(c->hwnd);
+              break;
+            }
+          }
+        }
+        if (events_) events_->OnActivate(window);
+      }
       return r;
     }
     case WM_GETMINMAXINFO: {

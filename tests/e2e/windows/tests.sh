@@ -161,10 +161,7 @@ test_settings_and_about_windows_open_from_the_menu_and_close() {
   sleep 2
   file=$(shot about-window)
   [ "$(color_count "$file" 'rgb(192,192,192)')" -gt 200 ] || fail "no program icon in the about window"
-  # It floats on top without taking the focus; a click on its caption gives it the keyboard.
-  set -- $(windows_box "$file")
-  xdotool mousemove $(( $3 + 60 )) $(( $4 + 8 )) click 1
-  sleep 0.5
+  # It floats on top, and showing it from the menu gives it the keyboard: Esc works at once.
   xdotool key Escape
   sleep 1.5
   [ "$(color_count "$(shot about-closed)" 'rgb(192,192,192)')" -lt 50 ] || fail "the about window stayed"
