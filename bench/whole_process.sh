@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Whole-process cost of the real program next to a widely used peer (conky), in one run, on a
 # virtual display with a tray host. Run by hand, not in CI:
-#   bash bench/whole_process.sh [seconds]
-# Prints a Markdown table: CPU time as a share of one core over the measured window, and peak
-# resident memory (VmHWM). Each process gets a few seconds to start before measuring.
+#   bash bench/whole_process.sh [seconds] [build dir]       (defaults: 60, build)
+#   VELMORA_ONLY=1 bash bench/whole_process.sh ...           (skip the conky rows)
+# Prints a Markdown table: CPU time as a share of one core over the measured window (from the
+# scheduler's nanosecond run time, not clock ticks, which are too coarse for a process this
+# idle), peak resident memory (VmHWM), resident memory at the end (VmRSS), its anonymous part,
+# and the proportional set size (PSS: shared library pages divided among the processes that map
+# them). Each process gets a few seconds to start before measuring.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
+build=${2:-build}
 warm=5
 . scripts/deps.sh
 velmora_install xvfb trayer conky-std x11-utils
-[ -x build/velmora ] || { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; cmake --build build -j"$(nproc)"; }
+[ -x "$build/velmora" ] || { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; cmake --build "$build" -j"$(nproc)"; }
 
 tmp=$(mktemp -d)
 pids=()
@@ -24,9 +29,9 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)
 sleep 1
 
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hwm() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+runns() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on a CPU, all threads
+status() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+pss() { awk '$1 == "Pss:" {print $2}' "/proc/$1/smaps_rollup"; }
 
 # settings <file> <speed option> <mode option>: a Settings.inf choosing one speed and one mode.
 settings() {
@@ -44,29 +49,31 @@ measure() {
   "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$warm"
-  local t0; t0=$(ticks "$pid")
+  local t0; t0=$(runns "$pid")
   sleep "$secs"
-  local t1; t1=$(ticks "$pid")
-  local mem; mem=$(hwm "$pid")
+  local t1; t1=$(runns "$pid")
+  local hwm rss anon p
+  hwm=$(status "$pid" VmHWM); rss=$(status "$pid" VmRSS); anon=$(status "$pid" RssAnon); p=$(pss "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  awk -v l="$label" -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$secs" -v m="$mem" \
-    'BEGIN { printf "| %s | %.3f%% | %.1f MB |\n", l, 100 * (b - a) / hz / s, m / 1024 }'
+  awk -v l="$label" -v a="$t0" -v b="$t1" -v s="$secs" -v h="$hwm" -v r="$rss" -v an="$anon" \
+    -v p="$p" 'BEGIN { printf "| %s | %.3f%% | %.1f MB | %.1f MB | %.1f MB | %.1f MB |\n",
+                       l, 100 * (b - a) / 1e9 / s, h / 1024, r / 1024, an / 1024, p / 1024 }'
 }
 
 mkdir -p "$tmp/graph" "$tmp/number"
-cp build/velmora "$tmp/graph/"; settings "$tmp/graph/Settings.inf" 3 8
-cp build/velmora "$tmp/number/"; settings "$tmp/number/Settings.inf" 4 10
+cp "$build/velmora" "$tmp/graph/"; settings "$tmp/graph/Settings.inf" 3 8
+cp "$build/velmora" "$tmp/number/"; settings "$tmp/number/Settings.inf" 4 10
 cat > "$tmp/conky1.conf" <<'CONF'
 conky.config = { out_to_x = true, own_window = true, update_interval = 1, double_buffer = true }
 conky.text = [[CPU ${cpu cpu0}%]]
 CONF
 sed 's/update_interval = 1/update_interval = 0.5/' "$tmp/conky1.conf" > "$tmp/conky05.conf"
 
-echo "Measured over ${secs} s after ${warm} s of start-up, $(nproc) cores, $(date -u +%F)."
+echo "Measured over ${secs} s after ${warm} s of start-up, $(nproc) cores, $(date -u +%F), $build/velmora."
 echo
-echo "| process | CPU (share of one core) | peak resident memory |"
-echo "|---|---|---|"
+echo "| process | CPU (share of one core) | peak RSS | steady RSS | of it anonymous | PSS |"
+echo "|---|---|---|---|---|---|"
 measure "velmora, 0.5 s, graph window" "$tmp/graph/velmora"
-measure "conky, 0.5 s, one CPU line" conky -c "$tmp/conky05.conf"
+[ -n "${VELMORA_ONLY:-}" ] || measure "conky, 0.5 s, one CPU line" conky -c "$tmp/conky05.conf"
 measure "velmora, 1 s, number window" "$tmp/number/velmora"
-measure "conky, 1 s, one CPU line" conky -c "$tmp/conky1.conf"
+[ -n "${VELMORA_ONLY:-}" ] || measure "conky, 1 s, one CPU line" conky -c "$tmp/conky1.conf"

@@ -42,10 +42,33 @@ vel::AppFacts RunningFacts(const char* argv0) {
   return facts;
 }
 
+// Qt settings that only this process should see: set before the application object reads
+// them, taken out of the environment again afterwards so that the tools we start (the URL
+// opener, the system information tool) run with the environment the user gave us.
+class QtSettingsForThisProcess {
+ public:
+  QtSettingsForThisProcess() {
+    // The meter repaints a few small areas every second. Through shared memory each repaint
+    // first waits for the X server to confirm the previous one (a round trip and two thread
+    // wake-ups); sent over the socket it needs no answer. A user's own choice is kept.
+    set_ = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (set_) qputenv("QT_XCB_NO_MITSHM", "1");
+  }
+  void Restore() {
+    if (set_) qunsetenv("QT_XCB_NO_MITSHM");
+    set_ = false;
+  }
+
+ private:
+  bool set_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  QtSettingsForThisProcess settings;
   QApplication qapp(argc, argv);
+  settings.Restore();
   QApplication::setApplicationName("velmora");
   QApplication::setDesktopFileName("velmora");
   // Windows whose layout names no icon (the meters, message boxes) show the program's own.
