@@ -297,7 +297,9 @@ void FrmMain::Check2_Click() {
 
 // --- The tray icon -------------------------------------------------------------------------
 
-void FrmMain::SysTray() {
+// The six fields both the add and every update write, in this order; the window and the
+// picture are read afresh from Pic1 each time.
+void FrmMain::FillTrayRecord() {
   PictureBox& pic1 = picture("Pic1");
   trayIconData_.cbSize = kTrayRecordSize;
   trayIconData_.hWnd = pic1.Handle();
@@ -305,17 +307,15 @@ void FrmMain::SysTray() {
   trayIconData_.uID = 1;
   trayIconData_.uFlags = kTrayFlags;
   trayIconData_.uCallbackMessage = kWmMouseMove;
+}
+
+void FrmMain::SysTray() {
+  FillTrayRecord();
   trayAdded_ = App().Native().NotifyIcon(TrayOp::Add, trayIconData_);
 }
 
 void FrmMain::ModifyIcon() {
-  PictureBox& pic1 = picture("Pic1");
-  trayIconData_.cbSize = kTrayRecordSize;
-  trayIconData_.hWnd = pic1.Handle();
-  trayIconData_.hIcon = pic1.Held();
-  trayIconData_.uID = 1;
-  trayIconData_.uFlags = kTrayFlags;
-  trayIconData_.uCallbackMessage = kWmMouseMove;
+  FillTrayRecord();
   trayIconData_.szTip = TrayTip(lastUsage_);
   // An add that failed at start (no notification area yet) is tried again with each update.
   if (trayAdded_) {

@@ -47,6 +47,7 @@ class FrmMain : public Form, public MeterHost {
   // The tray icon.
   void SysTray();
   void ModifyIcon();
+  void FillTrayRecord();
   const TrayIconData& TrayIcon() const { return trayIconData_; }
   std::int32_t LastUsage() const { return lastUsage_; }
   bool TrayMenuBusy() const { return trayMenuBusy_; }
