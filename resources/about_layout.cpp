@@ -8,17 +8,10 @@ namespace {
 
 constexpr Rgb kDialogFace{240, 240, 240};
 
+// The about window's controls all sit on the window itself.
 ControlLayout Make(const std::string& name, ControlKind kind, int left, int top, int width,
                    int height, const std::string& caption = "") {
-  ControlLayout c;
-  c.name = name;
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.caption = caption;
-  return c;
+  return PlaceControl(name, kind, {}, left, top, width, height, caption);
 }
 
 }  // namespace

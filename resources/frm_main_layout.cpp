@@ -10,53 +10,39 @@
 namespace vel {
 namespace {
 
-ControlLayout Make(std::string name, ControlKind kind, std::string container, int left, int top,
-                   int width, int height, std::string caption = {}) {
-  ControlLayout c;
-  c.name = std::move(name);
-  c.kind = kind;
-  c.container = std::move(container);
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.caption = std::move(caption);
-  return c;
-}
-
 ControlLayout Frame(std::string name, int left, int top, int width, int height,
                     std::string caption) {
-  return Make(std::move(name), ControlKind::Frame, {}, left, top, width, height,
-              std::move(caption));
+  return PlaceControl(std::move(name), ControlKind::Frame, {}, left, top, width, height,
+                      std::move(caption));
 }
 
 ControlLayout Option(std::string name, std::string frame, int left, int top, int width, int height,
                      std::string caption, bool selected = false, std::string tooltip = {}) {
-  ControlLayout c = Make(std::move(name), ControlKind::OptionButton, std::move(frame), left, top,
-                         width, height, std::move(caption));
+  ControlLayout c = PlaceControl(std::move(name), ControlKind::OptionButton, std::move(frame), left,
+                                 top, width, height, std::move(caption));
   c.value = selected ? 1 : 0;
   c.tooltip = std::move(tooltip);
   return c;
 }
 
 ControlLayout Check(std::string name, int top, std::string caption, int width, int value) {
-  ControlLayout c = Make(std::move(name), ControlKind::CheckBox, "Frame4", 120, top, width, 255,
-                         std::move(caption));
+  ControlLayout c = PlaceControl(std::move(name), ControlKind::CheckBox, "Frame4", 120, top, width,
+                                 255, std::move(caption));
   c.value = value;
   return c;
 }
 
 ControlLayout Image(std::string name, std::string container, int left, int top, int width,
                     int height, const Canvas* picture) {
-  ControlLayout c =
-      Make(std::move(name), ControlKind::Image, std::move(container), left, top, width, height);
+  ControlLayout c = PlaceControl(std::move(name), ControlKind::Image, std::move(container), left,
+                                 top, width, height);
   c.picture = picture;
   return c;
 }
 
 // Lines run from (left, top) to (width, height).
 ControlLayout Line(std::string name, int x1, int y1, int x2, int y2) {
-  return Make(std::move(name), ControlKind::Line, {}, x1, y1, x2, y2);
+  return PlaceControl(std::move(name), ControlKind::Line, {}, x1, y1, x2, y2);
 }
 
 MenuItem Item(std::string name, std::string caption) {
@@ -121,10 +107,10 @@ FormLayout FrmMainLayout() {
   c.push_back(Option("Option16", "Frame5", 1560, 1080, 1455, 225, "Lower Left"));
   c.push_back(Option("Option17", "Frame5", 1560, 1440, 1455, 225, "Lower Center"));
   // The tray icon's owner and the holder of its current picture; never visible.
-  ControlLayout pic1 = Make("Pic1", ControlKind::PictureBox, {}, 3315, 615, 615, 615);
+  ControlLayout pic1 = PlaceControl("Pic1", ControlKind::PictureBox, {}, 3315, 615, 615, 615);
   pic1.visible = false;
   c.push_back(pic1);
-  ControlLayout timer = Make("tmrRefresh", ControlKind::Timer, {}, 0, 0, 0, 0);
+  ControlLayout timer = PlaceControl("tmrRefresh", ControlKind::Timer, {}, 0, 0, 0, 0);
   timer.interval = 1000;
   timer.value = 0;  // enabled by the load step
   c.push_back(timer);

@@ -19,13 +19,7 @@ ControlLayout Timer1() {
 }
 
 ControlLayout Picture(const std::string& name, int left, int width, int height, bool graph) {
-  ControlLayout c;
-  c.name = name;
-  c.kind = ControlKind::PictureBox;
-  c.left = left;
-  c.top = 0;
-  c.width = width;
-  c.height = height;
+  ControlLayout c = PlaceControl(name, ControlKind::PictureBox, {}, left, 0, width, height);
   c.hasBackColor = true;
   c.backColor = kBlack;
   c.foreColor = kWhite;
@@ -40,14 +34,8 @@ ControlLayout Picture(const std::string& name, int left, int width, int height, 
 }
 
 ControlLayout CpuLabel(const std::string& container, int left, int top, int width) {
-  ControlLayout c;
-  c.name = "lblCpuUsage";
-  c.kind = ControlKind::Label;
-  c.container = container;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = 255;
+  ControlLayout c =
+      PlaceControl("lblCpuUsage", ControlKind::Label, container, left, top, width, 255);
   c.caption = "0%";
   c.foreColor = kWhite;
   c.centered = true;

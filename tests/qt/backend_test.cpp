@@ -42,15 +42,7 @@ struct Recorder : BackendEvents {
 
 ControlLayout Make(const std::string& name, ControlKind kind, int left, int top, int width,
                    int height, const std::string& container = "") {
-  ControlLayout c;
-  c.name = name;
-  c.kind = kind;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.container = container;
-  return c;
+  return PlaceControl(name, kind, container, left, top, width, height);
 }
 
 // A small form with one of each control. The first option comes before its frame, so the

@@ -57,15 +57,7 @@ enum : int {
 
 ControlLayout Make(const char* name, ControlKind kind, const char* container, int left, int top,
                    int width, int height, const char* caption = "", int value = 0) {
-  ControlLayout c;
-  c.name = name;
-  c.kind = kind;
-  c.container = container;
-  c.left = left;
-  c.top = top;
-  c.width = width;
-  c.height = height;
-  c.caption = caption;
+  ControlLayout c = PlaceControl(name, kind, container, left, top, width, height, caption);
   c.value = value;
   return c;
 }
