@@ -15,7 +15,10 @@ build=${2:-build}
 warm=5
 . scripts/deps.sh
 velmora_install xvfb trayer conky-std x11-utils
-[ -x "$build/velmora" ] || { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; cmake --build "$build" -j"$(nproc)"; }
+if [ ! -x "$build/velmora" ]; then
+  cmake --preset linux -B "$build" >/dev/null
+  cmake --build "$build" --target velmora -j"$(nproc)"
+fi
 
 tmp=$(mktemp -d)
 pids=()

@@ -13,8 +13,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev)
 ((headless)) && packages+=(xvfb trayer imagemagick x11-utils xdotool)
 velmora_install "${packages[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target velmora -j"$(nproc)"
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target velmora -j"$(nproc)"
 
 if ((!headless)); then
   exec build/velmora

@@ -11,8 +11,8 @@ velmora_install cmake ninja-build g++ pkg-config qt6-base-dev xvfb trayer xdotoo
   x11-utils xfwm4 dbus
 program=${1:-}
 if [ -z "$program" ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target velmora -j"$(nproc)"
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux --target velmora -j"$(nproc)"
   program=build/velmora
 fi
 program=$(realpath "$program")
@@ -39,7 +39,7 @@ bash -c 'while :; do end=$((SECONDS + 3)); while ((SECONDS < end)); do :; done; 
 wave1=$!
 bash -c 'while :; do end=$((SECONDS + 1)); while ((SECONDS < end)); do :; done; sleep 1; done' &
 wave2=$!
-E2E_PIDS+=($wave1 $wave2)
+E2E_PIDS+=("$wave1" "$wave2")
 
 # frame_crop SHOT WINDOW OUT: the window with its frame, cut from a screenshot.
 frame_crop() {

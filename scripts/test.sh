@@ -13,14 +13,14 @@ failed=0
 step() { echo; echo "=== $*"; }
 
 step "Linux build and tests (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j"$jobs"
+ctest --preset linux -j"$jobs" || failed=1
 
 step "Core tests under AddressSanitizer and UBSan (build-asan/)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_QT=OFF -DVELMORA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed=1
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs" || failed=1
 
 step "The real program end to end under Xvfb"
 bash tests/e2e/run_linux.sh build/velmora || failed=1

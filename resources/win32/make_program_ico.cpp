@@ -1,6 +1,6 @@
 // Writes the program's icon file from the same picture the windows use.
-// Built and run on the development machine by make_program_ico.sh; the file is committed so that
-// a cross build needs no host tool.
+// Built and run on the development machine by the program_ico target; the file is committed so
+// that a cross build needs no host tool.
 #include <cstdio>
 
 #include "resources/program_icon.h"

@@ -226,7 +226,7 @@ TEST(ProgramIconFile, MatchesTheProgramIconPicture) {
   const std::string committed = ReadBytes(ico);
   const std::vector<std::uint8_t> expected = IcoFileBytes(ProgramIcon());
   EXPECT_TRUE(committed == std::string(expected.begin(), expected.end()))
-      << "run resources/win32/make_program_ico.sh after changing the program icon";
+      << "build the program_ico target after changing the program icon";
 }
 
 }  // namespace
