@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real Linux program: each test in linux/*_test.sh starts its own Xvfb
 # (and tray host), runs a private copy of the program, drives it with xdotool and checks files
-# and screen pixels. Usage: run_linux.sh [PROGRAM] (default build/velmora).
+# and screen pixels. Usage: run_linux.sh [PROGRAM]; without one it builds build/velmora (the
+# linux preset).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-program=$(realpath "${1:-$root/build/velmora}")
 . "$root/scripts/deps.sh"
 velmora_install xvfb trayer xdotool imagemagick x11-utils openbox
+if [ $# -eq 0 ]; then
+  (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
+    exit 1
+fi
+program=$(realpath "${1:-$root/build/velmora}")
 [ -x "$program" ] || { echo "no program at $program (build it first)"; exit 1; }
 
 passed=0
