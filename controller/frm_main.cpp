@@ -107,6 +107,7 @@ FrmMain::FrmMain(Application& app, ControllerServices services)
     : Form(app, FrmMainLayout(), FrmMainMenu()), services_(std::move(services)) {
   OnTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
   OnMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
+  OnTrayHost("Pic1", [this](bool present) { TrayHostChanged(present); });
   OnClick("Check2", [this] { Check2_Click(); });
   for (int option = 3; option <= 5; ++option) {
     OnClick(OptionName(option), [this, option] { SpeedClick(option); });
@@ -224,8 +225,13 @@ void FrmMain::ApplyPhase() {
 }
 
 void FrmMain::Form_QueryUnload(bool& cancel) {
-  // The settings window is only ever hidden; "Exit" is the one way out.
+  // The settings window is only ever hidden; "Exit" is the one way out. Without a notification
+  // area nothing could bring it back or reach "Exit", so closing it then is the way out.
   cancel = true;
+  if (noTrayHost_) {
+    menuExit_Click();
+    return;
+  }
   Hide();
 }
 
@@ -284,6 +290,7 @@ void FrmMain::ShowModeFromMenu(int option) {
 
 void FrmMain::SetModeChecks(int option) {
   for (const DisplayMode& mode : kModes) Menu(mode.menuItem).checked = mode.option == option;
+  ExportTrayMenu("mnufile");
 }
 
 // --- Autostart -----------------------------------------------------------------------------
@@ -312,6 +319,16 @@ void FrmMain::FillTrayRecord() {
 void FrmMain::SysTray() {
   FillTrayRecord();
   trayAdded_ = App().Native().NotifyIcon(TrayOp::Add, trayIconData_);
+  ExportTrayMenu("mnufile");
+}
+
+void FrmMain::TrayHostChanged(bool present) {
+  noTrayHost_ = !present;
+  // Shown once, so that a desktop without a notification area still reaches the program.
+  if (!present && !shownForMissingTray_) {
+    shownForMissingTray_ = true;
+    Show();
+  }
 }
 
 void FrmMain::ModifyIcon() {

@@ -43,6 +43,8 @@ class FrmMain : public Form, public MeterHost {
   void SpeedClick(int option);        // Option3..Option5
   void ShowModeFromMenu(int option);  // the five "Show ..." items
   void Check2_Click();
+  // The notification area appeared (true) or none is there (false).
+  void TrayHostChanged(bool present);
 
   // The tray icon.
   void SysTray();
@@ -52,6 +54,7 @@ class FrmMain : public Form, public MeterHost {
   std::int32_t LastUsage() const { return lastUsage_; }
   bool TrayMenuBusy() const { return trayMenuBusy_; }
   int LastTrayMessage() const { return lastTrayMessage_; }
+  bool NoTrayHost() const { return noTrayHost_; }
 
   // Settings.inf.
   const std::string& SettingsFilePath() const { return settingsPath_; }
@@ -74,6 +77,8 @@ class FrmMain : public Form, public MeterHost {
   std::unique_ptr<LoadSampler> sampler_;
   TrayIconData trayIconData_;
   bool trayAdded_ = false;
+  bool noTrayHost_ = false;
+  bool shownForMissingTray_ = false;
   std::int32_t lastUsage_ = 0;
   bool trayMenuBusy_ = false;
   int lastTrayMessage_ = 0;

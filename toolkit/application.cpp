@@ -155,4 +155,13 @@ void Application::OnMouseMove(int control, double xTwips) {
   c->Owner().RunMouseMove(c->Name(), xTwips);
 }
 
+void Application::OnTrayHost(int control, bool present) {
+  if (ended_) return;
+  auto it = controls_.find(control);
+  if (it == controls_.end()) return;
+  Dispatch run(*this);
+  Control* c = it->second;
+  c->Owner().RunTrayHost(c->Name(), present);
+}
+
 }  // namespace vel

@@ -76,6 +76,7 @@ class Application : public BackendEvents {
   void OnCloseRequest(int window) override;
   void OnActivate(int window) override;
   void OnMouseMove(int control, double xTwips) override;
+  void OnTrayHost(int control, bool present) override;
 
  private:
   Backend& backend_;

@@ -50,6 +50,13 @@ class BackendEvents {
   // The notification-area callback: a mouse-move of the receiving control whose X, in twips,
   // is the mouse message number times the twips per pixel across.
   virtual void OnMouseMove(int control, double xTwips) = 0;
+  // Whether a notification area is there for the icon whose callback goes to the control:
+  // false when none has appeared a little while after the add (or the last one went away),
+  // true when one appears. Shells that are always there never report it.
+  virtual void OnTrayHost(int control, bool present) {
+    (void)control;
+    (void)present;
+  }
 };
 
 class Backend {
@@ -104,6 +111,14 @@ class Backend {
 
   // The notification area. Returns whether the shell took the request.
   virtual bool NotifyIcon(TrayOp op, const TrayIconData& data) = 0;
+  // The menu the icon opens, given again whenever its items or check marks change, for hosts
+  // that draw an icon's menu themselves. A choice made there comes back as a button-up
+  // callback, and the PopupMenu that the callback opens returns that item at once, so the
+  // same handler runs under the same rules. Shells that send every click do not need it.
+  virtual void SetTrayMenu(int window, const MenuItem& menu) {
+    (void)window;
+    (void)menu;
+  }
 
   // Ends the process at once.
   virtual void End() = 0;

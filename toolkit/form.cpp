@@ -267,6 +267,12 @@ void Form::PopupMenu(const std::string& name) {
   if (!chosen.empty()) RunClick(chosen);
 }
 
+void Form::ExportTrayMenu(const std::string& name) {
+  const MenuItem& menu = Menu(name);
+  if (app_.Ended()) return;
+  app_.Native().SetTrayMenu(handle_, menu);
+}
+
 void Form::RunClick(const std::string& control) {
   if (app_.Ended()) return;
   auto it = clicks_.find(control);
@@ -292,6 +298,15 @@ void Form::RunMouseMove(const std::string& control, double x) {
   const auto handler = it->second;
   Application::Dispatch run(app_);
   handler(x);
+}
+
+void Form::RunTrayHost(const std::string& control, bool present) {
+  if (app_.Ended()) return;
+  auto it = trayHosts_.find(control);
+  if (it == trayHosts_.end()) return;
+  const auto handler = it->second;
+  Application::Dispatch run(app_);
+  handler(present);
 }
 
 void Form::RunActivate() {
@@ -329,6 +344,10 @@ void Form::OnTick(const std::string& timer, std::function<void()> handler) {
 
 void Form::OnMouseMove(const std::string& control, std::function<void(double x)> handler) {
   moves_[control] = std::move(handler);
+}
+
+void Form::OnTrayHost(const std::string& control, std::function<void(bool present)> handler) {
+  trayHosts_[control] = std::move(handler);
 }
 
 }  // namespace vel

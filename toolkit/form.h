@@ -73,11 +73,15 @@ class Form {
   // Shows the named menu's items as a pop-up; returns after it closed and after the chosen
   // item's click handler ran.
   void PopupMenu(const std::string& name);
+  // Hands the named menu to the notification area for hosts that draw it themselves; call
+  // again after its check marks change.
+  void ExportTrayMenu(const std::string& name);
 
   // Runtime entry points.
   void RunClick(const std::string& control);
   void RunTick(const std::string& timer);
   void RunMouseMove(const std::string& control, double x);
+  void RunTrayHost(const std::string& control, bool present);
   void RunActivate();
   void RequestClose();  // close box: unload through the unload handler
   void FlushControls();
@@ -94,6 +98,8 @@ class Form {
   void OnClick(const std::string& name, std::function<void()> handler);
   void OnTick(const std::string& timer, std::function<void()> handler);
   void OnMouseMove(const std::string& control, std::function<void(double x)> handler);
+  // Whether a notification area is there for the icon whose callback goes to the control.
+  void OnTrayHost(const std::string& control, std::function<void(bool present)> handler);
 
  private:
   template <class T>
@@ -116,6 +122,7 @@ class Form {
   std::map<std::string, std::function<void()>> clicks_;
   std::map<std::string, std::function<void()>> ticks_;
   std::map<std::string, std::function<void(double)>> moves_;
+  std::map<std::string, std::function<void(bool)>> trayHosts_;
 };
 
 }  // namespace vel

@@ -69,6 +69,12 @@ void HeadlessBackend::Activate(int window) {
   });
 }
 
+void HeadlessBackend::TrayHost(bool present) {
+  Queue([this, present] {
+    if (events_ && lastTrayControl_ != 0) events_->OnTrayHost(lastTrayControl_, present);
+  });
+}
+
 void HeadlessBackend::TrayMessage(int mouseMessage) {
   // The receiving control is taken when the message arrives, like the shell does.
   Queue([this, mouseMessage] {
@@ -400,6 +406,11 @@ std::string HeadlessBackend::PopupMenu(int window, const MenuItem& menu) {
 }
 
 // ---- tray ----
+
+void HeadlessBackend::SetTrayMenu(int window, const MenuItem& menu) {
+  log.push_back("SetTrayMenu " + Where(window) + " " + menu.name);
+  trayMenu = menu;
+}
 
 bool HeadlessBackend::NotifyIcon(TrayOp op, const TrayIconData& data) {
   switch (op) {

@@ -89,6 +89,8 @@ class HeadlessBackend : public Backend {
   void Activate(int window);
   // A notification-area mouse message to the control of the last added tray record.
   void TrayMessage(int mouseMessage);
+  // The notification area appeared (true) or is missing (false), for the last added icon.
+  void TrayHost(bool present);
   void Post(std::function<void()> event);
   void Deliver();  // runs all queued events now (including those they queue)
   void RunPending() { Deliver(); }
@@ -105,6 +107,7 @@ class HeadlessBackend : public Backend {
   int popups = 0;
   int openPopups = 0;
   std::optional<MenuItem> lastMenu;  // copy of the last menu popped up
+  std::optional<MenuItem> trayMenu;  // copy of the last menu handed to the notification area
   bool trayPresent = false;
   TrayIconData trayRecord{};       // the record of the last accepted Add or Modify
   std::optional<Canvas> trayIcon;  // copy of that record's picture
@@ -161,6 +164,7 @@ class HeadlessBackend : public Backend {
   void MessageBox(const std::string& text, const std::string& title) override;
   std::string PopupMenu(int window, const MenuItem& menu) override;
   bool NotifyIcon(TrayOp op, const TrayIconData& data) override;
+  void SetTrayMenu(int window, const MenuItem& menu) override;
   void End() override;
 
  private:

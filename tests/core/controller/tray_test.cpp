@@ -237,5 +237,54 @@ TEST_F(ControllerTest, MenuShowsTheCheckMarkOfTheCurrentMode) {
   EXPECT_EQ(checked, std::vector<std::string>{"Show Little Bar With Graph"});
 }
 
+// Hosts that draw the icon's menu themselves get the same tree, with its check marks in step.
+std::vector<std::string> CheckedItems(const MenuItem& menu) {
+  std::vector<std::string> checked;
+  for (const MenuItem& item : menu.items.at(0).items) {
+    if (item.checked) checked.push_back(item.name);
+  }
+  return checked;
+}
+
+TEST_F(ControllerTest, ExportedTrayMenuKeepsItsCheckMarksInStep) {
+  WriteSettingsFile(SettingsText({"soption9=True"}));
+  Start();
+  ASSERT_TRUE(backend.trayMenu.has_value());
+  EXPECT_EQ(backend.trayMenu->name, "mnufile");
+  EXPECT_EQ(CheckedItems(*backend.trayMenu), std::vector<std::string>{"MenuLittleWithGraph"});
+
+  ChooseFromTray("MenuGraph");
+  EXPECT_EQ(CheckedItems(*backend.trayMenu), std::vector<std::string>{"MenuGraph"});
+  EXPECT_EQ(backend.trayMenu->items.size(), backend.lastMenu->items.size());
+}
+
+// Without a notification area the settings window shows once and closing it is the way out;
+// once a host is there, closing only hides it again.
+TEST_F(ControllerTest, NoTrayHostShowsTheSettingsWindowOnceAndItsCloseExits) {
+  Start();
+  ASSERT_FALSE(Main().Visible());
+  backend.TrayHost(false);
+  backend.Deliver();
+  EXPECT_TRUE(Main().Visible());
+  EXPECT_FALSE(backend.ended);
+
+  backend.TrayHost(true);  // a panel came after all
+  backend.Deliver();
+  backend.Close("FrmMain");
+  backend.Deliver();
+  EXPECT_FALSE(Main().Visible());
+  EXPECT_FALSE(backend.ended);
+
+  backend.TrayHost(false);  // it went away again: not shown a second time
+  backend.Deliver();
+  EXPECT_FALSE(Main().Visible());
+  ChooseFromTray("MenuSettings");  // as a last click might still do
+  backend.Close("FrmMain");
+  backend.Deliver();
+  EXPECT_TRUE(backend.ended);
+  EXPECT_FALSE(ReadBytes(SettingsPath()).empty());  // Exit's steps ran: the settings are kept
+  EXPECT_FALSE(backend.trayPresent);
+}
+
 }  // namespace
 }  // namespace vel::testing
