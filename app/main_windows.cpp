@@ -7,7 +7,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const vel::AppFacts facts = vel::RunningModuleFacts();
-  vel::Win32Backend backend(instance);
+  vel::win32::Win32Backend backend(instance);
   vel::Application app(backend, facts);
   vel::Program program(app, vel::PlatformServices(facts));
   program.Start();

@@ -14,6 +14,8 @@
 namespace vel {
 namespace {
 
+using win32::Win32Backend;
+
 class Recorder : public BackendEvents {
  public:
   void OnTimer(int timer) override { Note("timer " + std::to_string(timer)); }

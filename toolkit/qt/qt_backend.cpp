@@ -18,19 +18,13 @@
 #include <cstring>
 #include <functional>
 
+#include "toolkit/qt/qt_controls.h"
+#include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_widgets.h"
 
 namespace vel::qt {
 
 namespace {
-
-QString Text(const std::string& utf8) {
-  return QString::fromUtf8(utf8.data(), utf8.size());
-}
-
-QColor Color(Rgb c) {
-  return QColor(c.r, c.g, c.b);
-}
 
 // The layout's font over the inherited one. A face that is not installed falls back to the
 // system's font of the same kind (the layouts only ask for a serif face).
@@ -55,7 +49,10 @@ QScreen* Screen() {
 
 }  // namespace
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend()
+    : tray_([this](int control, int message) {
+        if (events_) events_->OnMouseMove(control, message * TwipsPerPixelX());
+      }) {
   // Windows of the program come and go (meters are unloaded, the settings window hides); only
   // the program's own "Exit" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -63,7 +60,6 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   timers_.clear();
-  if (tray_) delete tray_.data();
   for (auto& [handle, window] : windows_) {
     if (window) delete window.data();
   }
@@ -121,10 +117,18 @@ void QtBackend::ReportClick(int control) {
 
 void QtBackend::CreateWindow(int window, const FormLayout& layout,
                              const std::vector<int>& controls) {
-  const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-  auto px = [tx](double twips) { return static_cast<int>(std::lround(twips / tx)); };
-  auto py = [ty](double twips) { return static_cast<int>(std::lround(twips / ty)); };
+  MakeControls(MakeWindow(window, layout), window, layout, controls);
+}
 
+int QtBackend::Px(double twips) const {
+  return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
+}
+
+int QtBackend::Py(double twips) const {
+  return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
+}
+
+NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
   Qt::WindowFlags flags = layout.border == BorderStyle::FixedToolWindow ? Qt::Tool : Qt::Window;
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
@@ -150,7 +154,7 @@ void QtBackend::CreateWindow(int window, const FormLayout& layout,
     w->setAutoFillBackground(true);
   }
   if (layout.icon) w->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(*layout.icon))));
-  const QSize client(px(layout.clientWidth), py(layout.clientHeight));
+  const QSize client(Px(layout.clientWidth), Py(layout.clientHeight));
   w->setFixedSize(client);
   if (layout.centerOnScreen) {
     // Centred now, by the size known before the window system adds its frame; centred again
@@ -159,9 +163,13 @@ void QtBackend::CreateWindow(int window, const FormLayout& layout,
     CenterOnScreen(w);
   } else {
     // The layout gives the client area's corner; later moves place the outer frame.
-    w->setGeometry(QRect(QPoint(px(layout.clientLeft), py(layout.clientTop)), client));
+    w->setGeometry(QRect(QPoint(Px(layout.clientLeft), Py(layout.clientTop)), client));
   }
+  return w;
+}
 
+void QtBackend::MakeControls(NativeWindow* w, int window, const FormLayout& layout,
+                             const std::vector<int>& controls) {
   // Containers first, so that every control is made inside its own parent.
   std::map<std::string, QWidget*> byName;
   std::vector<bool> made(layout.controls.size(), false);
@@ -182,97 +190,21 @@ void QtBackend::CreateWindow(int window, const FormLayout& layout,
       made[i] = true;
       progress = true;
       const int handle = controls[i];
-      const QRect rect(px(c.left) + offset, py(c.top) + offset, px(c.width), py(c.height));
-      QWidget* widget = nullptr;
-      switch (c.kind) {
-        case ControlKind::Timer:
-          break;
-        case ControlKind::PictureBox: {
-          auto* box =
-              new CanvasWidget(parent, c.border, c.hasBackColor ? Color(c.backColor) : QColor());
-          if (c.picture) box->SetPicture(*c.picture);
-          widget = box;
-          break;
-        }
-        case ControlKind::Label: {
-          auto* label = new ClickLabel(parent, [this, handle] { ReportClick(handle); });
-          label->setTextFormat(Qt::PlainText);
-          label->setText(Text(c.caption));
-          label->setWordWrap(true);
-          label->setAlignment((c.centered ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-          QPalette pal = label->palette();
-          pal.setColor(QPalette::WindowText, Color(c.foreColor));
-          if (!c.transparent && c.hasBackColor) {
-            pal.setColor(QPalette::Window, Color(c.backColor));
-            label->setAutoFillBackground(true);
-          }
-          label->setPalette(pal);
-          widget = label;
-          break;
-        }
-        case ControlKind::CheckBox: {
-          auto* box = new RuntimeCheckBox(Text(c.caption), parent);
-          box->setTristate(c.value == 2);
-          box->setCheckState(c.value == 0   ? Qt::Unchecked
-                             : c.value == 1 ? Qt::Checked
-                                            : Qt::PartiallyChecked);
-          QObject::connect(box, &QAbstractButton::clicked, [this, handle] { ReportClick(handle); });
-          widget = box;
-          break;
-        }
-        case ControlKind::OptionButton: {
-          auto* option = new RuntimeRadioButton(Text(c.caption), parent);
-          // Exclusivity is kept per container by SetValue; Qt's own would refuse to clear the
-          // selected button, which the program does (a settings file may select none).
-          option->setAutoExclusive(false);
-          option->setChecked(c.value != 0);
-          QObject::connect(option, &QAbstractButton::clicked,
-                           [this, handle] { ReportClick(handle); });
-          widget = option;
-          break;
-        }
-        case ControlKind::Frame:
-          widget = new FrameWidget(parent, Text(c.caption));
-          break;
-        case ControlKind::Image: {
-          auto* image = new QLabel(parent);
-          image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-          if (c.picture) image->setPixmap(QPixmap::fromImage(ToImage(*c.picture)));
-          widget = image;
-          lowered.push_back(image);
-          break;
-        }
-        case ControlKind::Line: {
-          // From (left, top) to (width, height), inside a box that holds the pen's width.
-          const QPoint a(px(c.left) + offset, py(c.top) + offset);
-          const QPoint b(px(c.width) + offset, py(c.height) + offset);
-          const int pen = std::max(1, c.lineWidth);
-          QRect box = QRect(a, b).normalized().adjusted(-pen, -pen, pen, pen);
-          auto* line =
-              new LineWidget(parent, a - box.topLeft(), b - box.topLeft(), Color(c.foreColor), pen);
-          line->setGeometry(box);
-          widget = line;
-          lowered.push_back(line);
-          break;
-        }
-        case ControlKind::Button: {
-          auto* button = new QPushButton(Text(c.caption), parent);
-          button->setAutoDefault(false);
-          if (c.isDefault) {
-            button->setDefault(true);
-            w->defaultButton = button;
-          }
-          if (c.isCancel) w->cancelButton = button;
-          QObject::connect(button, &QAbstractButton::clicked,
-                           [this, handle] { ReportClick(handle); });
-          widget = button;
-          break;
-        }
-      }
+      ControlPlace place;
+      place.parent = parent;
+      place.window = w;
+      place.rect = QRect(Px(c.left) + offset, Py(c.top) + offset, Px(c.width), Py(c.height));
+      place.px = [this](double twips) { return Px(twips); };
+      place.py = [this](double twips) { return Py(twips); };
+      place.offset = offset;
+      place.click = [this, handle] { ReportClick(handle); };
+      const BuiltControl built = BuildControl(c, place);
+      QWidget* widget = built.widget;
+      if (built.beneath) lowered.push_back(widget);
       controls_[handle] = ControlEntry{widget, static_cast<int>(c.kind), window};
       if (!widget) continue;
       byName[c.name] = widget;
-      if (c.kind != ControlKind::Line) widget->setGeometry(rect);
+      if (!built.placed) widget->setGeometry(place.rect);
       if (HasFont(c.font)) widget->setFont(MakeFont(c.font, parent->font()));
       if (!c.tooltip.empty()) widget->setToolTip(Text(c.tooltip));
       if (!c.visible) widget->setHidden(true);
@@ -373,9 +305,7 @@ void QtBackend::SetValue(int control, int value) {
   if (auto* box = qobject_cast<QCheckBox*>(widget)) {
     const QSignalBlocker quiet(box);
     if (value == 2) box->setTristate(true);
-    box->setCheckState(value == 0   ? Qt::Unchecked
-                       : value == 1 ? Qt::Checked
-                                    : Qt::PartiallyChecked);
+    box->setCheckState(CheckState(value));
   } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
     const QSignalBlocker quiet(option);
     option->setChecked(value != 0);
@@ -470,93 +400,8 @@ std::string QtBackend::PopupMenu(int window, const MenuItem& menu) {
   return chosen ? chosen->data().toString().toStdString() : std::string();
 }
 
-const QIcon& QtBackend::TrayIconFor(const Canvas* picture) {
-  CachedIcon& cached = trayIcons_[picture];
-  if (cached.icon.isNull() || cached.version != picture->Version()) {
-    cached.icon = QIcon(QPixmap::fromImage(ToImage(*picture)));
-    cached.version = picture->Version();
-    ++trayConversions_;
-  }
-  return cached.icon;
-}
-
-void QtBackend::ApplyTray(const TrayIconData& data, bool first) {
-  constexpr std::uint32_t kIcon = 2, kTip = 4;
-  if (data.uFlags & kIcon) {
-    const Canvas* picture = data.hIcon;
-    const std::uint64_t version = picture ? picture->Version() : 0;
-    if (first || picture != trayPicture_ || version != trayPictureVersion_) {
-      tray_->setIcon(picture ? TrayIconFor(picture) : QIcon());
-      trayPicture_ = picture;
-      trayPictureVersion_ = version;
-    }
-  }
-  if (data.uFlags & kTip) {
-    const QString tip =
-        QString::fromUtf8(data.szTip.data(), static_cast<int>(strnlen(data.szTip.data(), 64)));
-    if (first || tip != trayTip_) {
-      tray_->setToolTip(tip);
-      trayTip_ = tip;
-    }
-  }
-  // Qt shows no icon without a picture; the first picture shows it.
-  if (!tray_->isVisible() && !tray_->icon().isNull()) tray_->show();
-}
-
-void QtBackend::ReportTray(int message) {
-  if (events_ && tray_) events_->OnMouseMove(trayWindow_, message * TwipsPerPixelX());
-}
-
 bool QtBackend::NotifyIcon(TrayOp op, const TrayIconData& data) {
-  switch (op) {
-    case TrayOp::Add: {
-      if (tray_) return false;  // one icon per program, as the shell refuses a second add
-      tray_ = new QSystemTrayIcon();
-      trayWindow_ = data.hWnd;
-      trayId_ = data.uID;
-      QObject::connect(tray_.data(), &QSystemTrayIcon::activated,
-                       [this](QSystemTrayIcon::ActivationReason reason) {
-                         switch (reason) {
-                           case QSystemTrayIcon::Trigger:
-                             ReportTray(kWmLButtonUp);
-                             break;
-                           case QSystemTrayIcon::Context:
-                             ReportTray(kWmRButtonUp);
-                             break;
-                           case QSystemTrayIcon::DoubleClick:
-                             ReportTray(kWmLButtonDblClk);
-                             break;
-                           default:
-                             break;
-                         }
-                       });
-      if (!QSystemTrayIcon::isSystemTrayAvailable() && !trayWarned_) {
-        trayWarned_ = true;
-        std::fprintf(stderr,
-                     "velmora: no notification area found; the icon will appear when one "
-                     "starts\n");
-        std::fflush(stderr);
-      }
-      ApplyTray(data, true);
-      return true;
-    }
-    case TrayOp::Modify:
-      if (!tray_ || data.hWnd != trayWindow_ || data.uID != trayId_) return false;
-      ApplyTray(data, false);
-      return true;
-    case TrayOp::Delete: {
-      if (!tray_ || data.hWnd != trayWindow_ || data.uID != trayId_) return false;
-      QSystemTrayIcon* icon = tray_;
-      tray_ = nullptr;
-      icon->hide();
-      // Exit is chosen from the icon's own menu, inside its activation signal.
-      icon->deleteLater();
-      trayPicture_ = nullptr;
-      trayTip_.clear();
-      return true;
-    }
-  }
-  return false;
+  return tray_.Notify(op, data);
 }
 
 void QtBackend::End() {

@@ -2,15 +2,12 @@
 // notification-area icon as Qt 6 Widgets. A QApplication must exist before it is made.
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
-#include <QString>
-#include <QSystemTrayIcon>
 #include <map>
 #include <memory>
-#include <unordered_map>
 
 #include "toolkit/backend.h"
+#include "toolkit/qt/qt_tray.h"
 
 class QTimer;
 class QWidget;
@@ -62,9 +59,9 @@ class QtBackend : public Backend {
   // screenshots.
   QWidget* Widget(int handle) const;
   // The notification-area icon while one is added (nullptr otherwise).
-  QSystemTrayIcon* Tray() const { return tray_; }
+  QSystemTrayIcon* Tray() const { return tray_.Icon(); }
   // How many distinct pictures the tray icon was converted from: a picture is converted once.
-  int TrayConversions() const { return trayConversions_; }
+  int TrayConversions() const { return tray_.Conversions(); }
 
  private:
   struct ControlEntry {
@@ -74,9 +71,13 @@ class QtBackend : public Backend {
   };
 
   void ReportClick(int control);
-  void ReportTray(int message);
-  const QIcon& TrayIconFor(const Canvas* picture);
-  void ApplyTray(const TrayIconData& data, bool first);
+  // Twips to whole pixels of the screen.
+  int Px(double twips) const;
+  int Py(double twips) const;
+  // CreateWindow's two halves: the window from the layout, then its controls.
+  NativeWindow* MakeWindow(int window, const FormLayout& layout);
+  void MakeControls(NativeWindow* w, int window, const FormLayout& layout,
+                    const std::vector<int>& controls);
   NativeWindow* FindWindow(int window) const;
   static void CenterOnScreen(NativeWindow* w);
 
@@ -85,21 +86,7 @@ class QtBackend : public Backend {
   std::map<int, ControlEntry> controls_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
 
-  // The notification area: one icon, its record's identity, and the pictures converted so far
-  // (by the program's own canvas, which lives for the whole run).
-  QPointer<QSystemTrayIcon> tray_;
-  int trayWindow_ = 0;
-  std::uint32_t trayId_ = 0;
-  struct CachedIcon {
-    std::uint64_t version = 0;
-    QIcon icon;
-  };
-  std::unordered_map<const Canvas*, CachedIcon> trayIcons_;
-  const Canvas* trayPicture_ = nullptr;
-  std::uint64_t trayPictureVersion_ = 0;
-  QString trayTip_;
-  bool trayWarned_ = false;
-  int trayConversions_ = 0;
+  QtTray tray_;
 };
 
 }  // namespace vel::qt

@@ -16,10 +16,14 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/win32/wide_text.h"
+#include "toolkit/win32/win32_gdi.h"
 
 #include <shellapi.h>
 
-namespace vel {
+namespace vel::win32 {
+
+struct NativeControl;
+struct NativeWindow;
 
 class Win32Backend : public Backend {
  public:
@@ -85,8 +89,6 @@ class Win32Backend : public Backend {
   static constexpr UINT_PTR kTrayRetryTimer = 0x7FFF0001;
   static constexpr int kFirstChildId = 100;
 
-  struct NativeControl;
-  struct NativeWindow;
   struct CachedIcon {
     HICON icon = nullptr;
     std::uint64_t version = 0;
@@ -133,7 +135,7 @@ class Win32Backend : public Backend {
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
   std::map<int, NativeControl*> controls_;  // owned by their window
   std::map<const Canvas*, CachedIcon> icons_;
-  std::map<std::wstring, HFONT> fonts_;
+  std::map<std::wstring, ScopedGdiObj<HFONT>> fonts_;
   // The notification icon: the latest record the runtime gave, and whether the shell has it.
   TrayIconData tray_{};
   bool trayAdded_ = false;
@@ -142,4 +144,4 @@ class Win32Backend : public Backend {
   ShellCall shell_;
 };
 
-}  // namespace vel
+}  // namespace vel::win32

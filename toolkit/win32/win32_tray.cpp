@@ -1,0 +1,112 @@
+// The notification icon: the latest record, retried while the shell refuses it, added again when
+// the taskbar is made again.
+#include "toolkit/win32/win32_private.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace vel::win32 {
+
+HICON Win32Backend::IconFor(const Canvas* picture) {
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
+  auto it = icons_.find(picture);
+  if (it != icons_.end() && it->second.version == picture->Version()) return it->second.icon;
+  const int w = picture->Width(), h = picture->Height();
+  BITMAPV5HEADER bi{};
+  bi.bV5Size = sizeof(bi);
+  bi.bV5Width = w;
+  bi.bV5Height = -h;
+  bi.bV5Planes = 1;
+  bi.bV5BitCount = 32;
+  bi.bV5Compression = BI_BITFIELDS;
+  bi.bV5RedMask = 0x00FF0000;
+  bi.bV5GreenMask = 0x0000FF00;
+  bi.bV5BlueMask = 0x000000FF;
+  bi.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  const ScopedGdiObj<HBITMAP> color(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi),
+                                                     DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!color) return nullptr;
+  std::memcpy(bits, picture->Argb().data(), static_cast<std::size_t>(w) * h * 4);
+  // The mask marks the transparent pixels; word-aligned rows of one bit per pixel.
+  const int stride = ((w + 15) / 16) * 2;
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(stride) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!picture->Opaque(x, y))
+        mask[y * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  const ScopedGdiObj<HBITMAP> monochrome(CreateBitmap(w, h, 1, 1, mask.data()));
+  ICONINFO info{TRUE, 0, 0, monochrome.get(), color.get()};
+  HICON icon = CreateIconIndirect(&info);  // copies both bitmaps
+  if (it != icons_.end()) DestroyIcon(it->second.icon);
+  icons_[picture] = CachedIcon{icon, picture->Version()};
+  return icon;
+}
+
+NOTIFYICONDATAW Win32Backend::TrayRecord() {
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof(nid);
+  nid.hWnd = host_;
+  nid.uID = tray_.uID;
+  nid.uFlags = tray_.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  nid.uCallbackMessage = kTrayCallback;
+  nid.hIcon = IconFor(tray_.hIcon);
+  // The runtime's tip is NUL-ended and padded; only the text before the NUL is shown.
+  const std::size_t len = strnlen(tray_.szTip.data(), tray_.szTip.size());
+  const std::wstring tip = Widen(std::string_view(tray_.szTip.data(), len));
+  const std::size_t n = std::min(tip.size(), std::size(nid.szTip) - 1);
+  std::copy_n(tip.begin(), n, nid.szTip);
+  nid.szTip[n] = L'\0';
+  return nid;
+}
+
+bool Win32Backend::Shell(DWORD message, NOTIFYICONDATAW& nid) {
+  if (shell_) return shell_(message, nid);
+  return Shell_NotifyIconW(message, &nid) != FALSE;
+}
+
+bool Win32Backend::TrayAdd() {
+  NOTIFYICONDATAW nid = TrayRecord();
+  // An icon that is still there (a late TaskbarCreated, a double add) takes a modify instead.
+  if (Shell(NIM_ADD, nid) || Shell(NIM_MODIFY, nid)) {
+    trayAdded_ = true;
+    trayPending_ = false;
+    KillTimer(host_, kTrayRetryTimer);
+    return true;
+  }
+  return false;
+}
+
+void Win32Backend::TrayRetryLater() {
+  trayPending_ = true;
+  SetTimer(host_, kTrayRetryTimer, trayRetryMs_, nullptr);
+}
+
+bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
+  tray_ = data;
+  switch (op) {
+    case TrayOp::Add:
+      if (TrayAdd()) return true;
+      // No taskbar yet (started with the session): try again until it is there.
+      TrayRetryLater();
+      return false;
+    case TrayOp::Modify: {
+      if (!trayAdded_) return false;  // kept in tray_; the pending add shows it
+      NOTIFYICONDATAW nid = TrayRecord();
+      return Shell(NIM_MODIFY, nid);
+    }
+    case TrayOp::Delete: {
+      KillTimer(host_, kTrayRetryTimer);
+      trayPending_ = false;
+      if (!trayAdded_) return false;
+      trayAdded_ = false;
+      NOTIFYICONDATAW nid = TrayRecord();
+      return Shell(NIM_DELETE, nid);
+    }
+  }
+  return false;
+}
+}  // namespace vel::win32
