@@ -21,6 +21,7 @@
 #include "toolkit/qt/qt_controls.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/qt_widgets.h"
+#include "toolkit/qt/x11_desktop.h"
 
 namespace vel::qt {
 
@@ -50,9 +51,13 @@ QScreen* Screen() {
 }  // namespace
 
 QtBackend::QtBackend()
-    : tray_([this](int control, int message) {
-        if (events_) events_->OnMouseMove(control, message * TwipsPerPixelX());
-      }) {
+    : tray_(
+          [this](int control, int message) {
+            if (events_) events_->OnMouseMove(control, message * TwipsPerPixelX());
+          },
+          [this](int control, bool present) {
+            if (events_) events_->OnTrayHost(control, present);
+          }) {
   // Windows of the program come and go (meters are unloaded, the settings window hides); only
   // the program's own "Exit" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -91,13 +96,44 @@ double QtBackend::ScreenHeightTwips() const {
   return (s ? s->geometry().height() : 768) * TwipsPerPixelY();
 }
 
+// Positions are the primary screen's own: its corner is the origin, wherever it lies on the
+// desktop.
+QPoint QtBackend::Origin() {
+  QScreen* s = Screen();
+  return s ? s->geometry().topLeft() : QPoint();
+}
+
+// The frame around the client area: what the window manager said it will draw, else what the
+// window system reports for a shown window (nothing before).
+QMargins QtBackend::Frame(const NativeWindow* w) {
+  if (!w->frame.isNull()) return w->frame;
+  const QRect outer = w->frameGeometry(), client = w->geometry();
+  return QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                  outer.right() - client.right(), outer.bottom() - client.bottom());
+}
+
+QSize QtBackend::OuterSize(const NativeWindow* w) {
+  return w->size().grownBy(Frame(w));
+}
+
+// Puts the frame's corner at a desktop point. With a known frame the client area goes to its
+// place inside it (Qt's move() of a window that has its native handle but was never shown
+// would put the client area there); otherwise move() places the frame itself.
+void QtBackend::PlaceFrame(NativeWindow* w, QPoint corner) {
+  if (w->frame.isNull()) {
+    w->move(corner);
+  } else {
+    w->setGeometry(QRect(corner + QPoint(w->frame.left(), w->frame.top()), w->size()));
+  }
+}
+
 void QtBackend::CenterOnScreen(NativeWindow* w) {
   QScreen* s = Screen();
   if (!s) return;
   const QRect screen = s->geometry();
-  const QSize outer = w->frameGeometry().size();
-  w->move(screen.x() + (screen.width() - outer.width()) / 2,
-          screen.y() + (screen.height() - outer.height()) / 2);
+  const QSize outer = OuterSize(w);
+  PlaceFrame(w, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                       screen.y() + (screen.height() - outer.height()) / 2));
 }
 
 NativeWindow* QtBackend::FindWindow(int window) const {
@@ -156,14 +192,16 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
   if (layout.icon) w->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(*layout.icon))));
   const QSize client(Px(layout.clientWidth), Py(layout.clientHeight));
   w->setFixedSize(client);
+  // The frame is asked for now, so that the first placement already counts it (no jump when
+  // the window manager adds it at the first show).
+  w->frame = x11::FrameExtents(w);
   if (layout.centerOnScreen) {
-    // Centred now, by the size known before the window system adds its frame; centred again
-    // at the first show, when the frame may be known.
+    // Centred again at the first show, in case the size changed meanwhile.
     w->centerPending = true;
     CenterOnScreen(w);
   } else {
     // The layout gives the client area's corner; later moves place the outer frame.
-    w->setGeometry(QRect(QPoint(Px(layout.clientLeft), Py(layout.clientTop)), client));
+    w->setGeometry(QRect(Origin() + QPoint(Px(layout.clientLeft), Py(layout.clientTop)), client));
   }
   return w;
 }
@@ -239,9 +277,10 @@ void QtBackend::SetVisible(int window, bool visible) {
   const bool center = w->centerPending;
   w->centerPending = false;
   if (center) CenterOnScreen(w);
+  BeforeShow(w);
+  // A minimised window is brought back; show() alone leaves it in the taskbar.
+  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
-  // The frame may be known now that the window is mapped.
-  if (center) CenterOnScreen(w);
   w->raise();
   w->activateWindow();
 }
@@ -256,9 +295,9 @@ void QtBackend::MoveWindow(int window, double leftTwips, double topTwips) {
   NativeWindow* w = FindWindow(window);
   if (!w) return;
   w->centerPending = false;
-  // move() places the outer frame, as the program's positions mean.
-  w->move(static_cast<int>(std::lround(leftTwips / TwipsPerPixelX())),
-          static_cast<int>(std::lround(topTwips / TwipsPerPixelY())));
+  // The program's positions are those of the outer frame.
+  PlaceFrame(w, Origin() + QPoint(static_cast<int>(std::lround(leftTwips / TwipsPerPixelX())),
+                                  static_cast<int>(std::lround(topTwips / TwipsPerPixelY()))));
 }
 
 void QtBackend::WindowRect(int window, double& left, double& top, double& width,
@@ -268,11 +307,13 @@ void QtBackend::WindowRect(int window, double& left, double& top, double& width,
     left = top = width = height = 0;
     return;
   }
-  const QRect r = w->frameGeometry();
-  left = r.x() * TwipsPerPixelX();
-  top = r.y() * TwipsPerPixelY();
-  width = r.width() * TwipsPerPixelX();
-  height = r.height() * TwipsPerPixelY();
+  const QMargins frame = Frame(w);
+  const QPoint corner = w->geometry().topLeft() - QPoint(frame.left(), frame.top()) - Origin();
+  const QSize outer = OuterSize(w);
+  left = corner.x() * TwipsPerPixelX();
+  top = corner.y() * TwipsPerPixelY();
+  width = outer.width() * TwipsPerPixelX();
+  height = outer.height() * TwipsPerPixelY();
 }
 
 void QtBackend::SetTopmost(int window) {
@@ -290,6 +331,7 @@ void QtBackend::SetTopmost(int window) {
     }
   }
   if (!w->isVisible()) {
+    BeforeShow(w);
     const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
     w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->show();
@@ -375,8 +417,19 @@ void QtBackend::MessageBox(const std::string& text, const std::string& title) {
   box.exec();
 }
 
+void QtBackend::BeforeShow(NativeWindow* w) {
+  // Meter windows are small tool windows: no taskbar button, no place in a pager. The manager
+  // reads this when the window is mapped and drops it when the window is hidden.
+  if (!w->isVisible() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool) {
+    x11::SkipTaskbarAndPager(w);
+  }
+}
+
 std::string QtBackend::PopupMenu(int window, const MenuItem& menu) {
   (void)window;
+  // A choice made in a notification area's own copy of the menu: the item is known already.
+  std::string answer = tray_.TakeChoice();
+  if (!answer.empty()) return answer;
   QMenu popup;
   std::function<void(QMenu&, const MenuItem&)> fill = [&](QMenu& into, const MenuItem& item) {
     for (const MenuItem& child : item.items) {
@@ -401,7 +454,12 @@ std::string QtBackend::PopupMenu(int window, const MenuItem& menu) {
 }
 
 bool QtBackend::NotifyIcon(TrayOp op, const TrayIconData& data) {
-  return tray_.Notify(op, data);
+  return tray_.NotifyIcon(op, data);
+}
+
+void QtBackend::SetTrayMenu(int window, const MenuItem& menu) {
+  (void)window;
+  tray_.SetMenu(menu);
 }
 
 void QtBackend::End() {

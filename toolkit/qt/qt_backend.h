@@ -52,6 +52,7 @@ class QtBackend : public Backend {
   std::string PopupMenu(int window, const MenuItem& menu) override;
 
   bool NotifyIcon(TrayOp op, const TrayIconData& data) override;
+  void SetTrayMenu(int window, const MenuItem& menu) override;
 
   void End() override;
 
@@ -80,6 +81,11 @@ class QtBackend : public Backend {
                     const std::vector<int>& controls);
   NativeWindow* FindWindow(int window) const;
   static void CenterOnScreen(NativeWindow* w);
+  static QPoint Origin();
+  static QMargins Frame(const NativeWindow* w);
+  static QSize OuterSize(const NativeWindow* w);
+  static void PlaceFrame(NativeWindow* w, QPoint corner);
+  static void BeforeShow(NativeWindow* w);
 
   BackendEvents* events_ = nullptr;
   std::map<int, QPointer<NativeWindow>> windows_;

@@ -1,97 +1,332 @@
 #include "toolkit/qt/qt_tray.h"
 
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "toolkit/picture_scaling.h"
 #include "toolkit/qt/qt_widgets.h"
+#include "toolkit/qt/x11_desktop.h"
 
 namespace vel::qt {
 
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+constexpr int kGraceMs = 3000;   // a panel started with the session has shown up by then
+constexpr int kSettleMs = 300;   // a host registers its parts one after another
+constexpr int kWmRButtonDblClk = 518;
+
+// Whether a status-notifier host is registered: what Qt itself asks when an icon is made.
+bool SniHostRegistered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+  get.setAutoStartService(false);
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+bool SameShape(const MenuItem& a, const MenuItem& b) {
+  if (a.name != b.name || a.caption != b.caption || a.items.size() != b.items.size()) return false;
+  for (std::size_t i = 0; i < a.items.size(); ++i) {
+    if (!SameShape(a.items[i], b.items[i])) return false;
+  }
+  return true;
+}
+
+// Only checked items are checkable: unchecked ones then show no empty box.
+void SetCheck(QAction* action, bool checked) {
+  action->setCheckable(checked);
+  action->setChecked(checked);
+}
+
+void CopyChecks(QMenu& menu, const MenuItem& item) {
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(item.items.size()); ++i) {
+    const MenuItem& child = item.items[static_cast<std::size_t>(i)];
+    if (QMenu* sub = actions[i]->menu()) {
+      CopyChecks(*sub, child);
+    } else if (!child.Separator()) {
+      SetCheck(actions[i], child.checked);
+    }
+  }
+}
+
+}  // namespace
+
+QtTray::QtTray(std::function<void(int, int)> message, std::function<void(int, bool)> host)
+    : message_(std::move(message)), host_(std::move(host)) {
+  grace_ = std::make_unique<QTimer>();
+  grace_->setSingleShot(true);
+  QObject::connect(grace_.get(), &QTimer::timeout, [this] {
+    if (!added_ || HostPresent()) return;
+    if (!reportedMissing_) {
+      std::fprintf(stderr,
+                   "velmora: no notification area found; the icon will appear when one starts. "
+                   "Until then the settings window stays reachable, and closing it ends the "
+                   "program. On GNOME, the AppIndicator extension gives a notification area.\n");
+      std::fflush(stderr);
+    }
+    reportedMissing_ = true;
+    host_(window_, false);
+  });
+  settle_ = std::make_unique<QTimer>();
+  settle_->setSingleShot(true);
+  settle_->setInterval(kSettleMs);
+  QObject::connect(settle_.get(), &QTimer::timeout, [this] { Look(); });
+  // XEmbed trays send the buttons to the icon's own window: the menu opens on the release.
+  qApp->installEventFilter(this);
+}
+
 QtTray::~QtTray() {
+  if (qApp) qApp->removeEventFilter(this);
   if (icon_) delete icon_.data();
+}
+
+bool QtTray::HostPresent() {
+  return x11::TrayOwner() != 0 || SniHostRegistered();
+}
+
+void QtTray::Watch() {
+  if (!sniWatch_) {
+    sniWatch_ = std::make_unique<QDBusServiceWatcher>(
+        kWatcher, QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(sniWatch_.get(), &QDBusServiceWatcher::serviceRegistered,
+                     [this] { HostMaybeChanged(true); });
+    QObject::connect(sniWatch_.get(), &QDBusServiceWatcher::serviceUnregistered,
+                     [this] { HostMaybeChanged(false); });
+    // A watcher may come before its host: the host's registration is the moment to look.
+    QDBusConnection::sessionBus().connect(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+                                          kWatcher, QStringLiteral("StatusNotifierHostRegistered"),
+                                          settle_.get(), SLOT(start()));
+  }
+  if (!xembedWatch_ && x11::Running()) {
+    xembedWatch_ = std::make_unique<x11::TrayWatch>([this](bool appeared) { HostMaybeChanged(appeared); });
+    xembedWatch_->Follow(x11::TrayOwner());
+  }
+}
+
+void QtTray::HostMaybeChanged(bool appeared) {
+  appeared_ = appeared_ || appeared;
+  settleTries_ = 0;
+  settle_->start();
+}
+
+void QtTray::Look() {
+  if (xembedWatch_) xembedWatch_->Follow(x11::TrayOwner());
+  if (!added_) return;
+  const bool present = HostPresent();
+  if (present) {
+    // A host that appeared (or came back) gets a fresh icon: Qt's answer to "which kind of
+    // host" is made per icon.
+    if (appeared_ || !icon_) Create();
+    appeared_ = false;
+    grace_->stop();
+    const bool wasMissing = reportedMissing_;
+    hostPresent_ = true;
+    reportedMissing_ = false;
+    if (wasMissing) host_(window_, true);
+    return;
+  }
+  if (hostPresent_) {
+    hostPresent_ = false;
+    grace_->start(kGraceMs);
+  }
+  // A watcher that has no host yet: its host registers a moment later.
+  if (appeared_ && ++settleTries_ < 10) settle_->start();
+}
+
+void QtTray::Create() {
+  if (icon_) {
+    QSystemTrayIcon* old = icon_;
+    old->hide();
+    old->deleteLater();  // this may run inside the old icon's own signal
+  }
+  icon_ = new QSystemTrayIcon();
+  QObject::connect(icon_.data(), &QSystemTrayIcon::activated,
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     switch (reason) {
+                       case QSystemTrayIcon::Trigger:
+                         Report(kWmLButtonUp);
+                         break;
+                       case QSystemTrayIcon::Context:
+                         Report(kWmRButtonUp);
+                         break;
+                       case QSystemTrayIcon::DoubleClick:
+                         Report(kWmLButtonDblClk);
+                         break;
+                       default:
+                         break;
+                     }
+                   });
+  if (exported_) icon_->setContextMenu(exported_.get());
+  shownPicture_ = nullptr;
+  Apply(record_, true);
+}
+
+void QtTray::Report(int message) {
+  if (added_) message_(window_, message);
+}
+
+void QtTray::Choose(const QString& name) {
+  choice_ = name.toStdString();
+  Report(kWmRButtonUp);
+  choice_.clear();  // not taken: the menu was busy, so nothing runs
+}
+
+std::string QtTray::TakeChoice() {
+  std::string chosen;
+  chosen.swap(choice_);
+  return chosen;
+}
+
+bool QtTray::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick) {
+    return false;
+  }
+  if (!watched->isWidgetType() ||
+      std::strcmp(watched->metaObject()->className(), "QSystemTrayIconSys") != 0) {
+    return false;
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool left = mouse->button() == Qt::LeftButton;
+  const bool right = mouse->button() == Qt::RightButton;
+  int message = 0;
+  if (type == QEvent::MouseButtonPress) message = left ? kWmLButtonDown : right ? kWmRButtonDown : 0;
+  if (type == QEvent::MouseButtonRelease) message = left ? kWmLButtonUp : right ? kWmRButtonUp : 0;
+  if (type == QEvent::MouseButtonDblClick) message = left ? kWmLButtonDblClk : right ? kWmRButtonDblClk : 0;
+  if (message) Report(message);
+  return true;  // Qt's own handling would open things on the press
+}
+
+void QtTray::FillMenu(QMenu& into, const MenuItem& item) {
+  for (const MenuItem& child : item.items) {
+    if (child.Separator()) {
+      into.addSeparator();
+    } else if (!child.items.empty()) {
+      FillMenu(*into.addMenu(QString::fromStdString(child.caption)), child);
+    } else {
+      QAction* action = into.addAction(QString::fromStdString(child.caption));
+      const QString name = QString::fromStdString(child.name);
+      SetCheck(action, child.checked);
+      QObject::connect(action, &QAction::triggered, [this, name] { Choose(name); });
+    }
+  }
+}
+
+void QtTray::SetMenu(const MenuItem& menu) {
+  if (exported_ && SameShape(menu, menu_)) {
+    CopyChecks(*exported_, menu);
+  } else {
+    if (!exported_) {
+      exported_ = std::make_unique<QMenu>();
+      if (icon_) icon_->setContextMenu(exported_.get());
+    }
+    for (QAction* action : exported_->actions()) {
+      if (QMenu* sub = action->menu()) sub->deleteLater();
+    }
+    exported_->clear();
+    FillMenu(*exported_, menu);
+  }
+  menu_ = menu;
+}
+
+QIcon QtTray::HostIcon(const Canvas& picture) {
+  QIcon icon;
+  const int own = std::max(picture.Width(), picture.Height());
+  icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, own))));
+  for (int slot : {16, 22, 24, 32, 48, 64}) {
+    // Never shrunk: a slot smaller than the picture takes the picture as it is.
+    if (slot > own) icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, slot))));
+  }
+  return icon;
 }
 
 const QIcon& QtTray::IconFor(const Canvas* picture) {
   CachedIcon& cached = icons_[picture];
   if (cached.icon.isNull() || cached.version != picture->Version()) {
-    cached.icon = QIcon(QPixmap::fromImage(ToImage(*picture)));
+    cached.icon = HostIcon(*picture);
     cached.version = picture->Version();
     ++conversions_;
   }
   return cached.icon;
 }
 
-void QtTray::Apply(const TrayIconData& data, bool first) {
+void QtTray::Apply(const TrayIconData& data, bool force) {
+  if (!icon_) return;
   constexpr std::uint32_t kIcon = 2, kTip = 4;
   if (data.uFlags & kIcon) {
     const Canvas* picture = data.hIcon;
     const std::uint64_t version = picture ? picture->Version() : 0;
-    if (first || picture != picture_ || version != pictureVersion_) {
+    if (force || picture != shownPicture_ || version != shownVersion_) {
       icon_->setIcon(picture ? IconFor(picture) : QIcon());
-      picture_ = picture;
-      pictureVersion_ = version;
+      shownPicture_ = picture;
+      shownVersion_ = version;
     }
   }
   if (data.uFlags & kTip) {
     const QString tip =
         QString::fromUtf8(data.szTip.data(), static_cast<int>(strnlen(data.szTip.data(), 64)));
-    if (first || tip != tip_) {
+    if (force || tip != shownTip_) {
       icon_->setToolTip(tip);
-      tip_ = tip;
+      shownTip_ = tip;
     }
   }
   // Qt shows no icon without a picture; the first picture shows it.
   if (!icon_->isVisible() && !icon_->icon().isNull()) icon_->show();
 }
 
-bool QtTray::Notify(TrayOp op, const TrayIconData& data) {
+bool QtTray::NotifyIcon(TrayOp op, const TrayIconData& data) {
   switch (op) {
-    case TrayOp::Add: {
-      if (icon_) return false;  // one icon per program, as the shell refuses a second add
-      icon_ = new QSystemTrayIcon();
-      control_ = data.hWnd;
+    case TrayOp::Add:
+      if (added_) return false;  // one icon per program, as the shell refuses a second add
+      added_ = true;
+      window_ = data.hWnd;
       id_ = data.uID;
-      QObject::connect(icon_.data(), &QSystemTrayIcon::activated,
-                       [this](QSystemTrayIcon::ActivationReason reason) {
-                         switch (reason) {
-                           case QSystemTrayIcon::Trigger:
-                             report_(control_, kWmLButtonUp);
-                             break;
-                           case QSystemTrayIcon::Context:
-                             report_(control_, kWmRButtonUp);
-                             break;
-                           case QSystemTrayIcon::DoubleClick:
-                             report_(control_, kWmLButtonDblClk);
-                             break;
-                           default:
-                             break;
-                         }
-                       });
-      if (!QSystemTrayIcon::isSystemTrayAvailable() && !warned_) {
-        warned_ = true;
-        std::fprintf(stderr,
-                     "velmora: no notification area found; the icon will appear when one "
-                     "starts\n");
-        std::fflush(stderr);
+      record_ = data;
+      Watch();
+      if (HostPresent()) {
+        hostPresent_ = true;
+        Create();
+      } else {
+        hostPresent_ = false;
+        grace_->start(kGraceMs);
       }
-      Apply(data, true);
       return true;
-    }
     case TrayOp::Modify:
-      if (!Names(data)) return false;
+      if (!added_ || data.hWnd != window_ || data.uID != id_) return false;
+      record_ = data;
       Apply(data, false);
       return true;
-    case TrayOp::Delete: {
-      if (!Names(data)) return false;
-      QSystemTrayIcon* icon = icon_;
-      icon_ = nullptr;
-      icon->hide();
-      // Exit is chosen from the icon's own menu, inside its activation signal.
-      icon->deleteLater();
-      picture_ = nullptr;
-      tip_.clear();
+    case TrayOp::Delete:
+      if (!added_ || data.hWnd != window_ || data.uID != id_) return false;
+      added_ = false;
+      grace_->stop();
+      if (icon_) {
+        QSystemTrayIcon* old = icon_;
+        icon_ = nullptr;
+        old->hide();
+        old->deleteLater();  // Exit is chosen from the icon's own menu, inside its signal
+      }
+      shownPicture_ = nullptr;
+      shownTip_.clear();
       return true;
-    }
   }
   return false;
 }

@@ -1,53 +1,96 @@
-// The notification-area icon on Qt: one QSystemTrayIcon, its record's identity, and the
-// pictures converted so far (by the program's own canvas, which lives for the whole run).
+// The notification-area icon on Linux desktops. Qt decides once per process whether it talks
+// to a status-notifier host or an XEmbed tray, when the first icon is made; so the icon is made
+// only once a host is there, and made again whenever a host appears (a panel started after
+// the program, or restarted). Status-notifier hosts draw the icon's menu themselves from the
+// exported copy; XEmbed trays send the buttons, and the menu opens on the release.
 #pragma once
 
 #include <QIcon>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "toolkit/backend.h"
 
+class QDBusServiceWatcher;
+class QMenu;
+class QTimer;
+
 namespace vel::qt {
 
-class QtTray {
- public:
-  // Told of each click on the icon: the receiving control and the mouse message.
-  using Report = std::function<void(int control, int mouseMessage)>;
-  explicit QtTray(Report report) : report_(std::move(report)) {}
-  ~QtTray();
-  QtTray(const QtTray&) = delete;
-  QtTray& operator=(const QtTray&) = delete;
+namespace x11 {
+class TrayWatch;
+}
 
-  bool Notify(TrayOp op, const TrayIconData& data);
+class QtTray : public QObject {
+ public:
+  // message: a mouse message number for the record's control; host: a host appeared (true)
+  // or none is there a little while after the add (false).
+  QtTray(std::function<void(int window, int message)> message,
+         std::function<void(int window, bool present)> host);
+  ~QtTray() override;
+
+  bool NotifyIcon(TrayOp op, const TrayIconData& data);
+  void SetMenu(const MenuItem& menu);
+  // The item chosen in a host's own menu while its callback runs, once; empty otherwise.
+  std::string TakeChoice();
 
   QSystemTrayIcon* Icon() const { return icon_; }
   int Conversions() const { return conversions_; }
+  // The icon's picture as handed to hosts: the picture repeated by whole pixels, centred, at
+  // each size hosts ask for.
+  static QIcon HostIcon(const Canvas& picture);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool HostPresent();
+  void Watch();
+  void HostMaybeChanged(bool appeared);
+  void Look();
+  void Create();
+  void Apply(const TrayIconData& data, bool force);
   const QIcon& IconFor(const Canvas* picture);
-  void Apply(const TrayIconData& data, bool first);
-  bool Names(const TrayIconData& data) const {
-    return icon_ && data.hWnd == control_ && data.uID == id_;
-  }
+  void Report(int message);
+  void Choose(const QString& name);
+  void FillMenu(QMenu& into, const MenuItem& item);
 
-  Report report_;
-  QPointer<QSystemTrayIcon> icon_;
-  int control_ = 0;
+  std::function<void(int, int)> message_;
+  std::function<void(int, bool)> host_;
+
+  bool added_ = false;
+  int window_ = 0;
   std::uint32_t id_ = 0;
+  TrayIconData record_{};
+  QPointer<QSystemTrayIcon> icon_;
+  std::unique_ptr<QMenu> exported_;
+  MenuItem menu_;
+  bool hasMenu_ = false;
+  std::string choice_;
+
+  bool hostPresent_ = false;
+  bool appeared_ = false;  // a host announced itself since the last look
+  bool reportedMissing_ = false;
+  std::unique_ptr<QTimer> grace_;   // no host this long after the add: say so
+  std::unique_ptr<QTimer> settle_;  // a host announces itself in steps; look once it settled
+  int settleTries_ = 0;
+  std::unique_ptr<QDBusServiceWatcher> sniWatch_;
+  std::unique_ptr<x11::TrayWatch> xembedWatch_;
+
   struct CachedIcon {
     std::uint64_t version = 0;
     QIcon icon;
   };
   std::unordered_map<const Canvas*, CachedIcon> icons_;
-  const Canvas* picture_ = nullptr;
-  std::uint64_t pictureVersion_ = 0;
-  QString tip_;
-  bool warned_ = false;
+  const Canvas* shownPicture_ = nullptr;
+  std::uint64_t shownVersion_ = 0;
+  QString shownTip_;
   int conversions_ = 0;
 };
 

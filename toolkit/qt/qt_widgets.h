@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 
@@ -27,6 +28,7 @@ class NativeWindow : public QWidget {
   QAbstractButton* defaultButton = nullptr;
   QAbstractButton* cancelButton = nullptr;
   bool centerPending = false;  // centred on the screen when first shown
+  QMargins frame;               // the window manager's frame, known before the first show
 
  protected:
   bool event(QEvent* e) override;

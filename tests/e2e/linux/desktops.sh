@@ -61,22 +61,25 @@ desk_stop_panel() {
   e2e_wait 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"'
 }
 
-# "X Y W H" of the number icon's green in the bottom panel (32 px), from a fresh screenshot.
+# "X Y W H" of the icon in the bottom panel (32 px, black without a theme): whatever is not
+# black there, from a fresh screenshot.
 desk_panel_icon() {
   local shot="$E2E_TMP/panel-icon.png" h box
   e2e_shot "$shot" || return 1
   h=$(identify -format '%h' "$shot")
-  box=$(convert "$shot" -crop "x32+0+$((h - 32))" +repage -fill black +opaque '#00FF00' -trim \
+  box=$(convert "$shot" -crop "x32+0+$((h - 32))" +repage -bordercolor black -border 1 -trim \
     -format '%w %h %X %Y' info: 2>/dev/null) || return 1
   set -- $box
-  [ "$1" -ge 8 ] && [ "$1" -le 64 ] && [ "$2" -ge 8 ] || return 1
-  echo "$(($3)) $(($4 + h - 32)) $1 $2"
+  [ "$1" -ge 8 ] && [ "$1" -le 64 ] && [ "$2" -ge 8 ] && [ "$2" -le 32 ] || return 1
+  echo "$(($3 - 1)) $(($4 - 1 + h - 32)) $1 $2"
 }
 
-# Windows of other programs (the panel's own menus) that are mapped override-redirect.
-desk_override_windows() {
-  xwininfo -root -children | awk '/^     0x/ { print $1 }' | while read -r id; do
+# A menu of the panel's own (an override-redirect top-level of lxqt-panel) is open.
+desk_panel_menu_open() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/\("lxqt-panel" "lxqt-panel"\)/ { print $1 }'); do
     xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
-      xwininfo -id "$id" | grep -q IsViewable && echo "$id"
+      xwininfo -id "$id" | grep -q IsViewable && return 0
   done
+  return 1
 }

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Under a window manager (openbox): "Lower Right" puts the meter window's frame flush with the
+# right edge and 500 twips above the bottom; meter windows stay out of taskbars and pagers; a
+# minimised meter window comes back when it is chosen again.
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+e2e_start_wm
+e2e_start_tray
+e2e_settings_lines '[settings]' scheck1=0 soption7=True soption14=False soption15=True \
+  >"$E2E_TMP/app/Settings.inf"
+e2e_start_program
+e2e_wait 20 e2e_window '^ $' || e2e_fail "no little bar window"
+meter=$(e2e_window '^ $')
+
+# The frame as the manager drew it: the client's place less the frame extents.
+frame() {
+  local x y w h l r t b
+  read -r x y w h < <(e2e_geometry "$meter")
+  read -r l r t b < <(xprop -id "$meter" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+e2e_wait 10 sh -c "xprop -id $meter _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "openbox gave no frame"
+read -r fx fy fw fh < <(frame)
+# Bottom: 768 px less the 500-twip margin (33.3 px at 15 twips a pixel), rounded.
+[ $((fx + fw)) -eq 1024 ] && [ $((fy + fh)) -ge 734 ] && [ $((fy + fh)) -le 735 ] ||
+  e2e_fail "the frame is at ${fw}x${fh}+${fx}+${fy}, not flush with the right edge and 33 px above the bottom"
+
+xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+  e2e_fail "the meter window is listed in taskbars: $(xprop -id "$meter" _NET_WM_STATE)"
+xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER ||
+  e2e_fail "the meter window is listed in pagers: $(xprop -id "$meter" _NET_WM_STATE)"
+
+xdotool windowminimize "$meter"
+hidden() { xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+e2e_wait 10 hidden || e2e_fail "openbox did not minimise the meter window"
+e2e_open_tray_menu 1
+e2e_menu_keys Down Right Down Return  # Show > Show Little Bar
+shown() { ! hidden && xwininfo -id "$meter" | grep -q IsViewable; }
+e2e_wait 10 shown || e2e_fail "the minimised meter window stayed minimised: $(xprop -id "$meter" _NET_WM_STATE)"
+
+e2e_open_tray_menu 1
+e2e_menu_keys Up Return
+e2e_wait_program_end || e2e_fail "the program did not end after Exit"

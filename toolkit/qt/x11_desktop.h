@@ -1,0 +1,45 @@
+// What Qt does not say about an X11 desktop: the XEmbed tray's selection, the frame a window
+// manager will put around a window before it is shown, and the taskbar and pager hints. Every
+// call does nothing (or answers "none") when the program does not run on X11.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace vel::qt::x11 {
+
+bool Running();  // the program talks to an X server
+
+// The window that owns the XEmbed tray selection of our screen, 0 when no tray is there.
+std::uint32_t TrayOwner();
+
+// Calls back whenever an XEmbed tray appeared (true: a tray announces itself to all clients) or
+// may have gone (false: the window that owned the selection ended).
+class TrayWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit TrayWatch(std::function<void(bool appeared)> changed);
+  ~TrayWatch() override;
+  TrayWatch(const TrayWatch&) = delete;
+  TrayWatch& operator=(const TrayWatch&) = delete;
+  // Follows the current owner, so that its end is noticed.
+  void Follow(std::uint32_t owner);
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+ private:
+  std::function<void(bool)> changed_;
+  std::uint32_t owner_ = 0;
+};
+
+// The frame the window manager will draw around the window, asked before the window is first
+// shown (the window gets its native handle here). Empty without a window manager that answers.
+QMargins FrameExtents(QWidget* window);
+
+// Keeps the window out of taskbars and pagers; for a window that is not shown (the manager
+// reads the state when the window is mapped).
+void SkipTaskbarAndPager(QWidget* window);
+
+}  // namespace vel::qt::x11
