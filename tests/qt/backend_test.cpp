@@ -463,6 +463,10 @@ TEST_F(QtBackendTest, PopupMenuDismissedReturnsNothing) {
 // picture are still the back end's to keep right.
 class TrayTest : public QtBackendTest {
  protected:
+  void SetUp() override {
+    QtBackendTest::SetUp();
+    backend.TrayArea().SetHostCheck([] { return true; });
+  }
   TrayIconData Record(const Canvas* picture, const std::string& tip) {
     TrayIconData d;
     d.cbSize = 88;
@@ -529,6 +533,77 @@ TEST_F(TrayTest, ActivationArrivesAsTheMouseMessageTimesTwipsPerPixel) {
     EXPECT_EQ(events.log, std::vector<std::string>{"move " + std::to_string(kPic) + " " +
                                                    std::to_string(std::lround(c.message * tpp))});
   }
+}
+
+// Hosts get the picture at every size they ask for, each pixel repeated whole and centred,
+// never smoothed and never shrunk.
+TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
+  Canvas picture(16, 16, Rgb{0, 255, 0});
+  picture.SetPixel(0, 0, kBlack);
+  const QIcon icon = QtTray::HostIcon(picture);
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(22, 22), QSize(24, 24),
+                                                 QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+  struct Case {
+    int slot, factor, offset;
+  };
+  for (const Case& c : {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0},
+                        Case{64, 4, 0}}) {
+    const QImage image = icon.pixmap(QSize(c.slot, c.slot)).toImage();
+    ASSERT_EQ(image.size(), QSize(c.slot, c.slot)) << c.slot;
+    const int last = c.offset + c.factor - 1;  // the black pixel's far corner
+    EXPECT_EQ(image.pixelColor(c.offset, c.offset), QColor(Qt::black)) << c.slot;
+    EXPECT_EQ(image.pixelColor(last, last), QColor(Qt::black)) << c.slot;
+    EXPECT_EQ(image.pixelColor(last + 1, last + 1), QColor(0, 255, 0)) << c.slot;
+    if (c.offset > 0) {
+      EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << c.slot;
+    }
+  }
+  const QIcon colour = QtTray::HostIcon(Canvas(20, 20, Rgb{0, 0, 0}));
+  EXPECT_EQ(colour.availableSizes().front(), QSize(20, 20)) << "the picture itself, unshrunk";
+  EXPECT_FALSE(colour.availableSizes().contains(QSize(16, 16)));
+}
+
+// A host that draws the menu itself: the exported copy follows the tree, and choosing there
+// reaches the program as a button release whose pop-up returns that item without showing one.
+TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
+  struct Chooser : BackendEvents {
+    QtBackend* backend = nullptr;
+    std::vector<std::string> popups;
+    void OnTimer(int) override {}
+    void OnClick(int) override {}
+    void OnCloseRequest(int) override {}
+    void OnActivate(int) override {}
+    void OnMouseMove(int, double) override {
+      popups.push_back(backend->PopupMenu(kWindow, MenuItem{}));
+    }
+  } chooser;
+  chooser.backend = &backend;
+  backend.SetEvents(&chooser);
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
+  MenuItem menu{"mnufile", "File", false, {}};
+  menu.items.push_back(MenuItem{"MenuShow", "Show", false,
+                                {MenuItem{"MenuShowLarge", "Show Large Bar", false, {}},
+                                 MenuItem{"MenuGraph", "Show Graph", true, {}}}});
+  menu.items.push_back(MenuItem{"line2", "-", false, {}});
+  menu.items.push_back(MenuItem{"menuExit", "Exit", false, {}});
+  backend.SetTrayMenu(kWindow, menu);
+  QMenu* exported = backend.Tray()->contextMenu();
+  ASSERT_NE(exported, nullptr);
+  ASSERT_EQ(exported->actions().size(), 3);
+  QMenu* show = exported->actions().front()->menu();
+  ASSERT_NE(show, nullptr);
+  EXPECT_TRUE(show->actions().at(1)->isChecked());
+
+  menu.items[0].items[1].checked = false;
+  menu.items[0].items[0].checked = true;
+  backend.SetTrayMenu(kWindow, menu);
+  EXPECT_TRUE(show->actions().at(0)->isChecked()) << "check marks kept in step in place";
+  EXPECT_FALSE(show->actions().at(1)->isChecked());
+
+  show->actions().at(1)->trigger();
+  EXPECT_EQ(chooser.popups, std::vector<std::string>{"MenuGraph"});
+  EXPECT_EQ(backend.TrayArea().TakeChoice(), "") << "a choice is answered once";
+  backend.SetEvents(&events);
 }
 
 }  // namespace

@@ -281,6 +281,8 @@ void QtBackend::SetVisible(int window, bool visible) {
   // A minimised window is brought back; show() alone leaves it in the taskbar.
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
+  // A frame nobody announced (a manager that does not answer the request) is known only now.
+  if (center && w->frame.isNull() && !Frame(w).isNull()) CenterOnScreen(w);
   w->raise();
   w->activateWindow();
 }

@@ -61,6 +61,7 @@ class QtBackend : public Backend {
   QWidget* Widget(int handle) const;
   // The notification-area icon while one is added (nullptr otherwise).
   QSystemTrayIcon* Tray() const { return tray_.Icon(); }
+  QtTray& TrayArea() { return tray_; }
   // How many distinct pictures the tray icon was converted from: a picture is converted once.
   int TrayConversions() const { return tray_.Conversions(); }
 

@@ -97,6 +97,7 @@ QtTray::~QtTray() {
 }
 
 bool QtTray::HostPresent() {
+  if (hostCheck_) return hostCheck_();
   return x11::TrayOwner() != 0 || SniHostRegistered();
 }
 

@@ -42,6 +42,8 @@ class QtTray : public QObject {
   std::string TakeChoice();
 
   QSystemTrayIcon* Icon() const { return icon_; }
+  // Replaces the look for a tray host (tests: offscreen there is none).
+  void SetHostCheck(std::function<bool()> check) { hostCheck_ = std::move(check); }
   int Conversions() const { return conversions_; }
   // The icon's picture as handed to hosts: the picture repeated by whole pixels, centred, at
   // each size hosts ask for.
@@ -63,6 +65,7 @@ class QtTray : public QObject {
 
   std::function<void(int, int)> message_;
   std::function<void(int, bool)> host_;
+  std::function<bool()> hostCheck_;
 
   bool added_ = false;
   int window_ = 0;
