@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox \
+  qt6-base-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox dbus lxqt-panel \
   g++-mingw-w64-x86-64-posix wine wine64
 jobs=$(nproc)
 failed=0

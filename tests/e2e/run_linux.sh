@@ -6,7 +6,7 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/deps.sh"
-velmora_install xvfb trayer xdotool imagemagick x11-utils openbox
+velmora_install xvfb trayer xdotool imagemagick x11-utils openbox dbus lxqt-panel
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
     exit 1
