@@ -53,14 +53,24 @@ class QtSettingsForThisProcess {
     // wake-ups); sent over the socket it needs no answer. A user's own choice is kept.
     set_ = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (set_) qputenv("QT_XCB_NO_MITSHM", "1");
+    // Wayland leaves window placement, staying above others and a menu at the pointer to the
+    // compositor; the meter needs all three. So on a Wayland session with XWayland it runs on
+    // X11, unless the user chose a platform.
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") ||
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    x11_ = wayland && qEnvironmentVariableIsSet("DISPLAY") &&
+           !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (x11_) qputenv("QT_QPA_PLATFORM", "xcb");
   }
   void Restore() {
     if (set_) qunsetenv("QT_XCB_NO_MITSHM");
-    set_ = false;
+    if (x11_) qunsetenv("QT_QPA_PLATFORM");
+    set_ = x11_ = false;
   }
 
  private:
   bool set_ = false;
+  bool x11_ = false;
 };
 
 }  // namespace
