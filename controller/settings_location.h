@@ -1,5 +1,7 @@
 // Where Settings.inf lives: the program directory when it can be written, else the per-user
 // configuration folder (%APPDATA%\Velmora, $XDG_CONFIG_HOME/velmora). One path for the whole run.
+// An installed copy always uses the per-user folder: on Linux one with its menu entry in
+// ../share/applications, on Windows one with the setup's uninstaller beside it.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,10 +24,19 @@ bool FolderWritable(const std::string& folder) {
   return true;
 }
 
+// A copy installed with its menu entry (the package, `cmake --install`): the program folder
+// belongs to the system even when this user may write there (root), and removing the package
+// must neither take the user's settings along nor leave a stray file in it.
+bool InstalledCopy(const std::string& folder) {
+  struct stat st {};
+  const std::string entry = folder + "/../share/applications/velmora.desktop";
+  return ::stat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::string SettingsPath(const AppFacts& facts) {
-  if (FolderWritable(facts.directory)) return facts.directory + "/" + kFileName;
+  if (!InstalledCopy(facts.directory) && FolderWritable(facts.directory)) return facts.directory + "/" + kFileName;
   const std::string config = XdgConfigHome();
   // Nowhere better to go: the program directory, where the write will fail quietly.
   if (config.empty()) return facts.directory + "/" + kFileName;

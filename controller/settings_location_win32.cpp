@@ -35,8 +35,14 @@ bool FolderWritable(const std::string& folder) {
   return true;
 }
 
+bool InstalledBySetup(const std::string& programDir) {
+  const DWORD attributes = GetFileAttributesW(Widen(programDir + "\\Uninstall.exe").c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string ChooseSettingsPath(const std::string& programDir, const std::string& appDataDir) {
-  if (FolderWritable(programDir) || appDataDir.empty()) {
+  // The setup's per-user folder can be written, but the settings must outlive an uninstall.
+  if ((FolderWritable(programDir) && !InstalledBySetup(programDir)) || appDataDir.empty()) {
     return programDir + "\\" + kFileName;
   }
   const std::string own = appDataDir + "\\Velmora";

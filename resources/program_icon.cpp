@@ -22,22 +22,21 @@ constexpr Glyph kC{".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."
 constexpr Glyph kP{"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
 constexpr Glyph kU{"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
 
-// Twice the distance from the centre (15.5, 15.5) along each axis, so that it stays integral.
-int Twice(int v) {
-  return 2 * v - (kSize - 1);
-}
-
-Canvas Draw() {
-  Canvas icon(kSize, kSize);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      int dx = Twice(x), dy = Twice(y);
-      int d = (std::abs(dx) + std::abs(dy)) / 2;  // 1 at the centre, 16 at the tips
+// The diamond in relief filling a size x size picture: its outline and `inner` rings inside it
+// form the bevel.
+Canvas DrawDiamond(int size, int inner) {
+  Canvas icon(size, size);
+  const int radius = size / 2;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      // Twice the distance from the centre along each axis, so that it stays integral.
+      int dx = 2 * x - (size - 1), dy = 2 * y - (size - 1);
+      int d = (std::abs(dx) + std::abs(dy)) / 2;  // 1 at the centre, radius at the tips
       std::uint32_t c = 0x00000000;               // outside: transparent
-      if (d <= 16) {
+      if (d <= radius) {
         c = kLightArgb;
-        bool outer = d == 16;
-        bool bevel = d >= 14;
+        bool outer = d == radius;
+        bool bevel = d >= radius - inner;
         if (bevel) {
           // Light falls from the upper left: the edges facing it are bright, the ones facing
           // away are shaded, with a black outline on the far side.
@@ -55,6 +54,11 @@ Canvas Draw() {
       icon.SetPixelArgb(x, y, c);
     }
   }
+  return icon;
+}
+
+Canvas Draw() {
+  Canvas icon = DrawDiamond(kSize, 2);
   const Glyph* letters[] = {&kC, &kP, &kU};
   const int left = (kSize - (3 * 5 + 2)) / 2;  // 17 pixels of lettering, centred
   const int top = (kSize - 7) / 2;
@@ -74,6 +78,24 @@ Canvas Draw() {
 
 const Canvas& ProgramIcon() {
   static const Canvas icon = Draw();
+  return icon;
+}
+
+Canvas ProgramIconAt(int size) {
+  if (size <= 0) return Canvas();
+  if (size < kSize) return DrawDiamond(size, 1);
+  const Canvas& picture = ProgramIcon();
+  const int scale = size / kSize;
+  const int offset = (size - scale * kSize) / 2;
+  Canvas icon(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) icon.SetPixelArgb(x, y, 0x00000000);
+  }
+  for (int y = 0; y < scale * kSize; ++y) {
+    for (int x = 0; x < scale * kSize; ++x) {
+      icon.SetPixelArgb(offset + x, offset + y, picture.PixelArgb(x / scale, y / scale));
+    }
+  }
   return icon;
 }
 

@@ -8,4 +8,10 @@ namespace vel {
 // 32 x 32 pixels; made once, on first use, and kept for the whole run.
 const Canvas& ProgramIcon();
 
+// The icon at size x size pixels for icon themes and icon files. From 32 up: the picture itself,
+// each pixel repeated as a whole (2 x 2 at 64, 8 x 8 at 256), centred on a transparent square
+// when the size is no multiple of 32 (48). Below 32 the lettering cannot fit: the diamond alone,
+// drawn at that size.
+Canvas ProgramIconAt(int size);
+
 }  // namespace vel

@@ -4,7 +4,8 @@
 #   2. runs every GoogleTest program through ctest with Wine as the emulator (the portable
 #      core, and tests/win32: registry, kernel query, profile reader, files, the Win32 back end);
 #   3. runs the real velmora.exe end to end (tests/e2e/windows/tests.sh), driven with xdotool
-#      and checked by screenshot pixels, files and the registry.
+#      and checked by screenshot pixels, files and the registry; then the setup program and the
+#      portable zip that cpack makes (tests/e2e/windows/setup_tests.sh).
 # One fresh Wine prefix per run, with a virtual desktop so that exit codes come back; everything
 # started here is stopped again. Prints one line per test and "N passed, M failed".
 #   bash tests/e2e/run_wine.sh
@@ -15,13 +16,16 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VELMORA_WIN_BUILD:-$root/build-windows}"
 . "$root/scripts/deps.sh"
 velmora_install cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb \
-  xdotool imagemagick fonts-liberation
+  xdotool imagemagick fonts-liberation nsis unzip binutils
 
 if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
   echo "--- build ($build)"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"$(nproc)"
+  # The setup program and the portable zip, for the packaging tests.
+  rm -rf "$build/packages"
+  (cd "$build" && cpack >"$build/cpack.log" 2>&1) || { tail -n 20 "$build/cpack.log"; exit 1; }
 fi
 
 work="$(mktemp -d /tmp/velmora-wine.XXXXXX)"
@@ -90,6 +94,7 @@ mkdir -p "$shots"
 export E2E_ROOT="$root" E2E_BUILD="$build" E2E_SHOTS="$shots" E2E_WORK="$work"
 . "$root/tests/e2e/windows/lib.sh"
 . "$root/tests/e2e/windows/tests.sh"
+. "$root/tests/e2e/windows/setup_tests.sh"
 for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
   if [ -n "${VELMORA_E2E_FILTER:-}" ] && [[ "$t" != *$VELMORA_E2E_FILTER* ]]; then continue; fi
   if (set -eu; "$t") >"$work/$t.log" 2>&1; then

@@ -58,6 +58,17 @@ TEST(SettingsLocation, TheUsersFolderWhenTheProgramFolderCannotBeWritten) {
   EXPECT_EQ(ChooseSettingsPath(missing, ""), missing + "\\Settings.inf");
 }
 
+TEST(SettingsLocation, TheUsersFolderWhenTheSetupInstalledTheProgram) {
+  ScratchDir program, appData;
+  // A folder of that name is not the setup's uninstaller.
+  fs::create_directory(program.Path() / L"Uninstall.exe");
+  EXPECT_EQ(ChooseSettingsPath(program.Utf8(), appData.Utf8()), program.Utf8() + "\\Settings.inf");
+  fs::remove(program.Path() / L"Uninstall.exe");
+  std::ofstream(program.Path() / L"Uninstall.exe") << "MZ";
+  EXPECT_EQ(ChooseSettingsPath(program.Utf8(), appData.Utf8()),
+            appData.Utf8() + "\\Velmora\\Settings.inf");
+}
+
 TEST(SettingsLocation, FoldersWithCyrillicNames) {
   ScratchDir scratch;
   const fs::path program = scratch.Path() / L"Программа";

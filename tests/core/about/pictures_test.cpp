@@ -41,6 +41,50 @@ TEST(ProgramIcon, GreyDiamondInReliefOnTransparency) {
   EXPECT_GT(black, 30);
 }
 
+TEST(ProgramIcon, ThemeSizesRepeatWholePixelsFrom32Up) {
+  const Canvas& picture = ProgramIcon();
+  struct Case {
+    int size, scale, offset;
+  };
+  for (const Case c : {Case{32, 1, 0}, Case{48, 1, 8}, Case{64, 2, 0}, Case{128, 4, 0},
+                       Case{256, 8, 0}}) {
+    SCOPED_TRACE(c.size);
+    const Canvas icon = ProgramIconAt(c.size);
+    ASSERT_EQ(icon.Width(), c.size);
+    ASSERT_EQ(icon.Height(), c.size);
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        const int px = x - c.offset, py = y - c.offset;
+        const bool inside = px >= 0 && py >= 0 && px < 32 * c.scale && py < 32 * c.scale;
+        const std::uint32_t want = inside ? picture.PixelArgb(px / c.scale, py / c.scale) : 0u;
+        ASSERT_EQ(icon.PixelArgb(x, y), want) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ProgramIcon, SmallThemeSizesAreTheDiamondDrawnAtThatSize) {
+  for (int size : {16, 22, 24}) {
+    SCOPED_TRACE(size);
+    const Canvas icon = ProgramIconAt(size);
+    ASSERT_EQ(icon.Width(), size);
+    ASSERT_EQ(icon.Height(), size);
+    const int last = size - 1, mid = size / 2;
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+      EXPECT_EQ(icon.PixelArgb(x, y) >> 24, 0u) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{mid, 0}, {0, mid}, {last, mid}, {mid, last}, {mid, mid}}) {
+      EXPECT_TRUE(icon.Opaque(x, y)) << x << "," << y;
+    }
+    // Lit from the upper left, outlined in black on the lower right.
+    EXPECT_EQ(icon.Pixel(0, mid - 1), kWhite);
+    EXPECT_EQ(icon.Pixel(last, mid), kBlack);
+    EXPECT_EQ(icon.Pixel(last - 1, mid), (Rgb{128, 128, 128}));
+    EXPECT_EQ(icon.Pixel(mid, mid), (Rgb{192, 192, 192}));
+  }
+  EXPECT_EQ(ProgramIconAt(0).Width(), 0);
+}
+
 TEST(SidePicture, FillsTheSettingsWindowsStrip) {
   const Canvas& side = SidePicture();
   EXPECT_EQ(side.Width(), 74);    // 1110 twips

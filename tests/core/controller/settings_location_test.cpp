@@ -86,6 +86,21 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryFallsBackToTheUserFolder) {
   EXPECT_EQ(SettingsPath(In(program)), dir / "config/velmora/Settings.inf");
 }
 
+TEST_F(SettingsLocationTest, InstalledCopyKeepsItsSettingsPerUserEvenWhereItCouldWrite) {
+  // prefix/bin/velmora with prefix/share/applications/velmora.desktop, all writable.
+  const std::string bin = dir / "prefix/bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(dir / "prefix/share/applications");
+  ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+  EXPECT_EQ(SettingsPath(In(bin)), dir / "prefix/bin/Settings.inf") << "no menu entry yet";
+  // A folder by that name is no menu entry either.
+  std::filesystem::create_directory(dir / "prefix/share/applications/velmora.desktop");
+  EXPECT_EQ(SettingsPath(In(bin)), dir / "prefix/bin/Settings.inf");
+  std::filesystem::remove(dir / "prefix/share/applications/velmora.desktop");
+  WriteBytes(dir / "prefix/share/applications/velmora.desktop", "[Desktop Entry]\n");
+  EXPECT_EQ(SettingsPath(In(bin)), dir / "config/velmora/Settings.inf");
+}
+
 TEST_F(SettingsLocationTest, AutostartEntryGoesToTheUserAutostartFolder) {
   ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
   CreatePlatformAutostart()->AddToRun("Velmora", "/opt/velmora/velmora");
