@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "toolkit/picture_scaling.h"
+
 namespace vel {
 
 namespace {
@@ -84,19 +86,7 @@ const Canvas& ProgramIcon() {
 Canvas ProgramIconAt(int size) {
   if (size <= 0) return Canvas();
   if (size < kSize) return DrawDiamond(size, 1);
-  const Canvas& picture = ProgramIcon();
-  const int scale = size / kSize;
-  const int offset = (size - scale * kSize) / 2;
-  Canvas icon(size, size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) icon.SetPixelArgb(x, y, 0x00000000);
-  }
-  for (int y = 0; y < scale * kSize; ++y) {
-    for (int x = 0; x < scale * kSize; ++x) {
-      icon.SetPixelArgb(offset + x, offset + y, picture.PixelArgb(x / scale, y / scale));
-    }
-  }
-  return icon;
+  return IconForSlot(ProgramIcon(), size);
 }
 
 }  // namespace vel
