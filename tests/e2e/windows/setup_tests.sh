@@ -14,7 +14,10 @@ test_setup_installs_per_user_and_uninstalls_cleanly() {
   setup=$(ls "$E2E_BUILD"/packages/velmora-*-setup.exe) || fail "no setup in $E2E_BUILD/packages"
   version=$(basename "$setup" | sed 's/^velmora-\(.*\)-setup\.exe$/\1/')
   wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1 || true
-  wine "$setup" /S >"$E2E_WORK/setup.log" 2>&1 || fail "the setup failed: $(cat "$E2E_WORK/setup.log")"
+  # As a user runs it: a downloaded file on drive C.
+  cp "$setup" "$WINEPREFIX/drive_c/velmora-setup.exe"
+  wine 'C:\velmora-setup.exe' /S >"$E2E_WORK/setup.log" 2>&1 ||
+    fail "the setup failed: $(cat "$E2E_WORK/setup.log")"
 
   lnk=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Velmora.lnk' | head -n 1)
   [ -n "$lnk" ] || fail "no Start-menu shortcut"
