@@ -20,6 +20,7 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   # Everything in one folder: the setup program's install folder or the zip's.
   install(TARGETS velmora RUNTIME DESTINATION .)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
   set(CPACK_GENERATOR NSIS ZIP)
   set(CPACK_PACKAGE_FILE_NAME velmora-${PROJECT_VERSION}-win64)
@@ -61,6 +62,7 @@ elseif(VELMORA_QT)
   set(velmora_metainfo ${CMAKE_BINARY_DIR}/${VELMORA_APPSTREAM_ID}.metainfo.xml)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/velmora.metainfo.xml.in ${velmora_metainfo} @ONLY)
   install(FILES ${velmora_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
   qt6-base-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox dbus lxqt-panel \
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev appstream desktop-file-utils nsis unzip \
+  binutils
 jobs=$(nproc)
 failed=0
 step() { echo; echo "=== $*"; }
@@ -24,6 +25,9 @@ ctest --preset asan -j"$jobs" || failed=1
 
 step "The real program end to end under Xvfb"
 bash tests/e2e/run_linux.sh build/velmora || failed=1
+
+step "The Debian package: built, installed with apt, run, removed (build-deb/)"
+bash tests/packaging/deb_test.sh build-deb || failed=1
 
 step "Windows build under Wine"
 bash tests/e2e/run_wine.sh || failed=1

@@ -13,7 +13,8 @@ velmora_install cmake ninja-build g++ qt6-base-dev dpkg-dev appstream desktop-fi
 . "$root/tests/e2e/linux/lib.sh"
 
 echo "--- build the package ($build)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null ||
+# The main build's flags (RelWithDebInfo, stripped by cpack), so a compiler cache serves both.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF >/dev/null ||
   e2e_fail "configure failed"
 cmake --build "$build" -j"$(nproc)" >"$build.log" 2>&1 || e2e_fail "build failed: $(tail -20 "$build.log")"
 rm -rf "$build/packages"

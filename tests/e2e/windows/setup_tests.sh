@@ -6,7 +6,9 @@ test_portable_zip_holds_the_program_in_one_folder() {
   zip=$(ls "$E2E_BUILD"/packages/velmora-*-win64.zip) || fail "no zip in $E2E_BUILD/packages"
   local listed
   listed=$(unzip -Z1 "$zip")
-  [ "$listed" = "$(basename "$zip" .zip)/velmora.exe" ] || fail "the zip holds: $listed"
+  local top
+  top=$(basename "$zip" .zip)
+  [ "$listed" = "$top/LICENSE.txt"$'\n'"$top/velmora.exe" ] || fail "the zip holds: $listed"
 }
 
 test_setup_installs_per_user_and_uninstalls_cleanly() {
