@@ -24,6 +24,8 @@ std::string HexUpper(unsigned value) {
 }  // namespace
 
 std::string SiteAddress(const std::string& webPage) {
+  // No page yet: the line says so rather than showing an address nobody can visit.
+  if (webPage.empty()) return "пока нет";
   std::string site = webPage;
   if (auto scheme = site.find("://"); scheme != std::string::npos) site.erase(0, scheme + 3);
   while (!site.empty() && site.back() == '/') site.pop_back();
@@ -55,7 +57,7 @@ frmAbout::frmAbout(Application& app, SystemTools& tools, std::string webPage)
   OnClick("cmdSysInfo", [this] { StartSysInfo(); });
   OnClick("Label1", [this] {
     // Opening the page is a courtesy; a failure is not worth a message.
-    tools_.OpenUrl(webPage_, App().App().directory);
+    if (!webPage_.empty()) tools_.OpenUrl(webPage_, App().App().directory);
   });
 }
 

@@ -44,7 +44,8 @@ class frmAbout : public Form {
   std::string webPage_;
 };
 
-// The address as the about window shows it: without the scheme and the trailing slash.
+// The address as the about window shows it: without the scheme and the trailing slash; for no
+// page at all, "пока нет" (not yet).
 std::string SiteAddress(const std::string& webPage);
 
 }  // namespace vel

@@ -7,8 +7,8 @@
 
 namespace vel {
 
-// The second site address shown under the developer's one.
-inline constexpr const char* kSecondSiteAddress = "velmora.example.net";
+// The second site address shown under the developer's one: none for now.
+inline constexpr const char* kSecondSiteAddress = "";
 
 // siteAddress follows "Сайт разработчика: " in Label1; secondAddress is Label2's text.
 FormLayout AboutLayout(const std::string& siteAddress,

@@ -78,6 +78,7 @@ TEST_F(AboutTest, LoadSetsItsTextsAndFloatsOnTop) {
   EXPECT_EQ(about.label("lblVersion").Caption(), "Version 2.7.13");
   EXPECT_EQ(about.label("lblTitle").Caption(), "Velmora");
   EXPECT_EQ(backend.Text("frmAbout", "Label1"), "Сайт разработчика: velmora.example.org");
+  EXPECT_EQ(backend.Text("frmAbout", "Label2"), "");
 }
 
 TEST_F(AboutTest, OpeningTwiceLeavesOneWindow) {
@@ -114,6 +115,19 @@ TEST_F(AboutTest, SiteLinkOpensThePageFromTheProgramDirectory) {
   EXPECT_EQ(tools.opened[0].first, "https://velmora.example.org/");
   EXPECT_EQ(tools.opened[0].second, "/opt/velmora");
   EXPECT_TRUE(backend.messageBoxes.empty());
+}
+
+TEST(About, WithoutAWebPageTheLineSaysSoAndOpensNothing) {
+  HeadlessBackend backend;
+  Application app{backend, AppFacts{"/opt/velmora", "velmora", "Velmora", 2, 7, 13}};
+  FakeTools tools;
+  frmAbout about{app, tools, ""};
+  about.Show();
+  EXPECT_EQ(backend.Text("frmAbout", "Label1"), "Сайт разработчика: пока нет");
+  EXPECT_EQ(backend.Text("frmAbout", "Label2"), "");
+  backend.Click("frmAbout", "Label1");
+  backend.Deliver();
+  EXPECT_TRUE(tools.opened.empty());
 }
 
 struct SysInfoCase {
