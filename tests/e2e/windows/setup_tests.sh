@@ -5,7 +5,7 @@ test_portable_zip_holds_the_program_in_one_folder() {
   local zip
   zip=$(ls "$E2E_BUILD"/packages/velmora-*-win64.zip) || fail "no zip in $E2E_BUILD/packages"
   local listed
-  listed=$(unzip -Z1 "$zip")
+  listed=$(unzip -Z1 "$zip" | sort)
   local top
   top=$(basename "$zip" .zip)
   [ "$listed" = "$top/LICENSE.txt"$'\n'"$top/velmora.exe" ] || fail "the zip holds: $listed"
