@@ -1,15 +1,61 @@
 // The Windows program: the Win32 back end under the form runtime, then the controller.
+#include "build_info.h"
 #include "controller/program.h"
 #include "toolkit/application.h"
 #include "toolkit/win32/module_facts.h"
 #include "toolkit/win32/wide_text.h"
 #include "toolkit/win32/win32_backend.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#include <cwchar>
+#include <string>
+#include <utility>
+
+namespace {
+
+bool AskedForVersion(PCWSTR commandLine) {
+  std::wstring args = commandLine ? commandLine : L"";
+  while (!args.empty() && (args.back() == L' ' || args.back() == L'\t')) args.pop_back();
+  while (!args.empty() && (args.front() == L' ' || args.front() == L'\t')) args.erase(0, 1);
+  return args == L"--version";
+}
+
+bool WriteAll(HANDLE out, const std::string& text) {
+  DWORD written = 0;
+  return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+// A windows-subsystem program, so no console ever flashes up. The version goes where the
+// asker will see it: into a redirected or inherited output (a pipe, a file, a script), else
+// into the console of the command prompt it was typed in, else (from a shortcut or the Run
+// box) into a message box.
+int PrintVersion() {
+  const std::string line = std::string("velmora ") + VELMORA_VERSION_TEXT + "\r\n";
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && WriteAll(out, line)) return 0;
+  if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    const bool ok = console != INVALID_HANDLE_VALUE && WriteAll(console, line);
+    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+    FreeConsole();
+    if (ok) return 0;
+  }
+  const std::wstring text = vel::Widen(std::string("Velmora ") + VELMORA_VERSION_TEXT);
+  MessageBoxW(nullptr, text.c_str(), L"Velmora", MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  if (AskedForVersion(commandLine)) return PrintVersion();
   const vel::AppFacts facts = vel::RunningModuleFacts();
   vel::win32::Win32Backend backend(instance);
   vel::Application app(backend, facts);
-  vel::Program program(app, vel::PlatformServices(facts));
+  vel::ProgramServices services = vel::PlatformServices(facts);
+  services.webPage = VELMORA_HOMEPAGE;
+  vel::Program program(app, std::move(services));
   program.Start();
   return backend.Run();
 }

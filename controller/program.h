@@ -21,7 +21,7 @@ struct ProgramServices {
   std::unique_ptr<SystemTools> tools;
   std::function<void()> raisePriority;     // RaisePlatformPriority in the real program
   std::string settingsPath;                // full path of Settings.inf
-  std::string webPage = "https://velmora.example.org/";  // opened by the about window
+  std::string webPage;  // opened by the about window; none yet when empty (VELMORA_HOMEPAGE)
 };
 
 // The services of the platform this was built for.

@@ -56,6 +56,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=300 "$d
   e2e_fail "apt-get install failed: $(tail -20 "$E2E_TMP/apt.log")"
 files=$(dpkg -L velmora)
 [ -x /usr/bin/velmora ] || e2e_fail "no /usr/bin/velmora after installing"
+# No display here: --version must not need one.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/velmora --version)" = "velmora $version" ] ||
+  e2e_fail "velmora --version says: $(env -u DISPLAY /usr/bin/velmora --version 2>&1)"
 
 echo "--- run /usr/bin/velmora"
 export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
+#include "build_info.h"
 #include "controller/program.h"
 #include "resources/program_icon.h"
 #include "toolkit/app_facts.h"
@@ -76,6 +80,11 @@ class QtSettingsForThisProcess {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt is touched: no display needed, no window.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("velmora %s\n", VELMORA_VERSION_TEXT);
+    return 0;
+  }
   QtSettingsForThisProcess settings;
   QApplication qapp(argc, argv);
   settings.Restore();
@@ -87,7 +96,9 @@ int main(int argc, char** argv) {
   const vel::AppFacts facts = RunningFacts(argc > 0 ? argv[0] : nullptr);
   vel::qt::QtBackend backend;
   vel::Application app(backend, facts);
-  vel::Program program(app, vel::PlatformServices(facts));
+  vel::ProgramServices services = vel::PlatformServices(facts);
+  services.webPage = VELMORA_HOMEPAGE;
+  vel::Program program(app, std::move(services));
   program.Start();
   return QApplication::exec();
 }

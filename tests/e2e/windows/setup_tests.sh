@@ -12,8 +12,9 @@ test_portable_zip_holds_the_program_in_one_folder() {
 }
 
 test_setup_installs_per_user_and_uninstalls_cleanly() {
-  local setup lnk target folder appdata at
+  local setup lnk target folder appdata version at
   setup=$(ls "$E2E_BUILD"/packages/velmora-*-setup.exe) || fail "no setup in $E2E_BUILD/packages"
+  version=$(basename "$setup" | sed 's/^velmora-\(.*\)-setup\.exe$/\1/')
   wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1 || true
   # As a user runs it: a downloaded file on drive C.
   cp "$setup" "$WINEPREFIX/drive_c/velmora-setup.exe"
@@ -31,6 +32,9 @@ test_setup_installs_per_user_and_uninstalls_cleanly() {
     *) fail "not installed in the user's programs folder: $target" ;;
   esac
   [ -f "$folder/velmora.exe" ] || fail "the shortcut's target $target is not there"
+  # Printed to the output it was given, no window (a window would keep it running).
+  [ "$(timeout 60 wine "$target" --version 2>/dev/null | tr -d '\r')" = "velmora $version" ] ||
+    fail "velmora --version says: $(timeout 60 wine "$target" --version 2>&1)"
 
   # Started from the shortcut's target with "start with the system" saved as checked: its
   # settings live in the user's application data, not in the program folder.
