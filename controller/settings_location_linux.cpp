@@ -36,7 +36,8 @@ bool InstalledCopy(const std::string& folder) {
 }  // namespace
 
 std::string SettingsPath(const AppFacts& facts) {
-  if (!InstalledCopy(facts.directory) && FolderWritable(facts.directory)) return facts.directory + "/" + kFileName;
+  if (!InstalledCopy(facts.directory) && FolderWritable(facts.directory))
+    return facts.directory + "/" + kFileName;
   const std::string config = XdgConfigHome();
   // Nowhere better to go: the program directory, where the write will fail quietly.
   if (config.empty()) return facts.directory + "/" + kFileName;

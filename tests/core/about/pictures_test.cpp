@@ -46,8 +46,8 @@ TEST(ProgramIcon, ThemeSizesRepeatWholePixelsFrom32Up) {
   struct Case {
     int size, scale, offset;
   };
-  for (const Case c : {Case{32, 1, 0}, Case{48, 1, 8}, Case{64, 2, 0}, Case{128, 4, 0},
-                       Case{256, 8, 0}}) {
+  for (const Case c :
+       {Case{32, 1, 0}, Case{48, 1, 8}, Case{64, 2, 0}, Case{128, 4, 0}, Case{256, 8, 0}}) {
     SCOPED_TRACE(c.size);
     const Canvas icon = ProgramIconAt(c.size);
     ASSERT_EQ(icon.Width(), c.size);
