@@ -1,13 +1,15 @@
-#include "controller/atomic_file.h"
-
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "controller/atomic_file.h"
 
 namespace vel {
 namespace {
@@ -33,6 +35,12 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
@@ -42,15 +50,18 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
   }
-  // The old file's permissions carry over; a new file gets the usual 0666 less the umask.
+  // An old regular file's permissions carry over (special bits dropped, the owner always keeps
+  // read and write); anything else at the path (a device behind a link) lends nothing.
   struct stat old {};
-  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = (old.st_mode & 0777) | 0600;
 
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // mkstemp: a random name, created exclusively, mode 0600.
+  std::string temp = path + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  if (replacing) ::fchmod(fd, old.st_mode & 07777);  // cosmetic: a failure changes nothing
   bool ok = WriteAll(fd, bytes);
+  ok = ok && ::fchmod(fd, mode) == 0;
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
@@ -60,6 +71,23 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
   }
   SyncFolder(folder);
   return true;
+}
+
+void RemoveStaleTempFiles(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  const std::string fileName = target.filename().string();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempNameFor(entry->d_name, fileName)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    ::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace vel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -199,7 +200,17 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::ReadPhase() {
-  settingTexts_ = ReadSettingTexts(settingsPath_);
+  // What an interrupted write of an earlier run left beside the file.
+  RemoveStaleTempFiles(settingsPath_);
+  SettingsRead read = ReadSettingTexts(settingsPath_);
+  settingTexts_ = std::move(read.texts);
+  keepSettingsFile_ = read.keepFile;
+  if (keepSettingsFile_) {
+    std::fprintf(stderr,
+                 "velmora: cannot read %s (%s); started with the standard settings, the file "
+                 "is kept as it is and the settings of this run will not be saved\n",
+                 settingsPath_.c_str(), read.problem.c_str());
+  }
 }
 
 void FrmMain::ApplyPhase() {
@@ -257,6 +268,8 @@ void FrmMain::WriteSettings() {
   for (int n = 1; n <= kOptionCount; ++n) {
     Step([&] { options[n - 1] = option(OptionName(n)).Value(); });
   }
+  // A file that could not be read at start is the user's, not ours to replace.
+  if (keepSettingsFile_) return;
   // A file that cannot be written loses the settings quietly; the old one stays whole.
   ReplaceFileAtomically(settingsPath_, SettingsFileText(checks, options));
 }

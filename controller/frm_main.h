@@ -74,6 +74,7 @@ class FrmMain : public Form, public MeterHost {
   ControllerServices services_;
   std::string settingsPath_;
   std::array<std::string, 20> settingTexts_;
+  bool keepSettingsFile_ = false;  // it exists but could not be read: Exit leaves it alone
   std::unique_ptr<LoadSampler> sampler_;
   TrayIconData trayIconData_;
   bool trayAdded_ = false;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "controller/profile_reader.h"
+#include "controller/small_file.h"
 
 namespace vel {
 namespace {
@@ -65,17 +66,23 @@ const std::array<std::string, kSettingCount>& SettingKeys() {
 }
 
 std::string ReadSetting(const std::string& section, const std::string& key,
-                        const std::string& defaultValue, const std::string& file) {
-  std::string value = ReadProfileString(section, key, defaultValue, file);
+                        const std::string& defaultValue, const std::string& fileText) {
+  std::string value = LookUpProfileString(fileText, section, key, defaultValue);
   if (value.size() > kProfileValueMax) value.resize(kProfileValueMax);
   return value;
 }
 
-std::array<std::string, kSettingCount> ReadSettingTexts(const std::string& file) {
-  std::array<std::string, kSettingCount> texts;
+SettingsRead ReadSettingTexts(const std::string& file) {
+  SettingsRead read;
+  const SmallFile content = ReadSmallFile(file, kSettingsFileMax);
+  if (content.outcome != SmallFileOutcome::Read && content.outcome != SmallFileOutcome::Missing) {
+    read.keepFile = true;
+    read.problem = content.reason;
+  }
+  // A missing or unreadable file reads as empty text: every key is then missing.
   for (int i = 0; i < kSettingCount; ++i)
-    texts[i] = ReadSetting("settings", SettingKeys()[i], "", file);
-  return texts;
+    read.texts[i] = ReadSetting("settings", SettingKeys()[i], "", content.text);
+  return read;
 }
 
 std::optional<int> CheckValueFromText(const std::string& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,12 +16,24 @@ constexpr int kSettingCount = kCheckCount + kOptionCount;
 // The keys in file order: "scheck1".."scheck3", then "soption1".."soption17".
 const std::array<std::string, kSettingCount>& SettingKeys();
 
-// One value of the file: the profile lookup with the result held to 1023 characters.
-std::string ReadSetting(const std::string& section, const std::string& key,
-                        const std::string& defaultValue, const std::string& file);
+// The largest settings file that is read; a bigger one counts as unreadable. The file as
+// written is about 300 bytes, so this leaves ample room for hand-made lines.
+constexpr std::size_t kSettingsFileMax = 64 * 1024;
 
-// The read phase: the 20 values of section "settings" in key order, empty when missing.
-std::array<std::string, kSettingCount> ReadSettingTexts(const std::string& file);
+// One value of the file's text: the profile lookup with the result held to 1023 characters.
+std::string ReadSetting(const std::string& section, const std::string& key,
+                        const std::string& defaultValue, const std::string& fileText);
+
+// The read phase: the file read once, then the 20 values of section "settings" in key order,
+// empty when missing.
+struct SettingsRead {
+  std::array<std::string, kSettingCount> texts;
+  // The file exists but could not be read (its permissions, its size, not a regular file, an
+  // error): it must not be replaced by what this run holds. problem says why.
+  bool keepFile = false;
+  std::string problem;
+};
+SettingsRead ReadSettingTexts(const std::string& file);
 
 // Conversions of the apply phase; nothing means "leave the control as it is".
 // A check box takes a number rounded half to even, accepted when 0, 1 or 2.

@@ -60,7 +60,9 @@ TEST(ProfileFileTest, MissingFileGivesTheDefault) {
 TEST(ProfileFileTest, ReadPhaseGivesTheTwentyValuesInKeyOrder) {
   TempDir dir;
   WriteBytes(dir / "Settings.inf", "[settings]\r\nsoption17=True\r\nscheck1=2\r\n");
-  const auto texts = ReadSettingTexts(dir / "Settings.inf");
+  const auto read = ReadSettingTexts(dir / "Settings.inf");
+  EXPECT_FALSE(read.keepFile);
+  const auto& texts = read.texts;
   for (int i = 0; i < kSettingCount; ++i) {
     const std::string expected = i == 0 ? "2" : i == kSettingCount - 1 ? "True" : "";
     EXPECT_EQ(texts[i], expected) << SettingKeys()[i];
