@@ -16,6 +16,7 @@ void clsCPUUsageNT::Initialize() {
   std::int64_t idle = 0;
   if (!counters_->SystemTime(time)) return;
   if (!counters_->IdleTime(idle)) return;
+  if (counters_->OutOfRange() || idle < 0 || time < 0) return;
   previous_idle_time_ = idle;
   previous_system_time_ = time;
 }
@@ -29,11 +30,21 @@ UsageReading clsCPUUsageNT::Query() {
   if (!counters_->SystemTime(time)) return std::nullopt;
   if (!counters_->IdleTime(idle)) return std::nullopt;
 
+  if (processors == 0) return std::nullopt;  // no count is no answer; division by zero
+  // Nothing to measure, nor to measure against later: the base stays.
+  if (counters_->OutOfRange() || idle < 0 || time < 0) return last_reading_;
+
+  const bool anomaly = idle < previous_idle_time_ || time < previous_system_time_ ||
+                       (previous_processors_ != 0 && processors != previous_processors_);
   const UsageReading reading =
-      Compute(previous_idle_time_, idle, previous_system_time_, time, processors);
-  if (!reading) return std::nullopt;
+      anomaly ? std::nullopt
+              : Compute(previous_idle_time_, idle, previous_system_time_, time, processors);
+  // From here on the new sample is the base, whether it gave a reading or not.
   previous_idle_time_ = idle;
   previous_system_time_ = time;
+  previous_processors_ = processors;
+  if (!reading) return last_reading_;
+  last_reading_ = *reading;
   return reading;
 }
 

@@ -17,8 +17,12 @@ class clsCPUUsageNT final : public LoadSampler {
   explicit clsCPUUsageNT(std::unique_ptr<NtCounters> counters);
 
   void Initialize() override;
-  // Empty when a counter query failed or the arithmetic faulted; both leave the previous
-  // sample in place, so the next reading covers the time since the last good one.
+  // Empty when a counter query failed or the processor count is 0; both leave the previous
+  // sample in place, so the next reading covers the time since the last good one. A counter
+  // anomaly (a counter below the previous sample, a processor count that changed, a delta the
+  // arithmetic cannot hold) makes the new sample the base and repeats the last good reading; a
+  // sample the counts cannot hold at all (negative, or beyond 64 bits at the source) is
+  // dropped and repeats it too.
   UsageReading Query() override;
   void Terminate() override {}
 
@@ -37,6 +41,8 @@ class clsCPUUsageNT final : public LoadSampler {
   NtCounters* counters_;
   std::int64_t previous_idle_time_ = 0;
   std::int64_t previous_system_time_ = 0;
+  std::uint32_t previous_processors_ = 0;  // 0 until the first reading: Initialize does not ask
+  std::int32_t last_reading_ = 0;           // the last good reading, shown again on an anomaly
 };
 
 }  // namespace vel

@@ -15,6 +15,9 @@ class NtCounters {
   virtual bool ProcessorCount(std::uint32_t& count) = 0;
   virtual bool SystemTime(std::int64_t& time) = 0;
   virtual bool IdleTime(std::int64_t& idle) = 0;
+  // True when the values just given come from a sample the platform delivered but the 64-bit
+  // counts cannot hold: no failed query, yet nothing to measure against either.
+  virtual bool OutOfRange() const { return false; }
 };
 
 // The platform's own source: the kernel query on Windows, /proc/stat on Linux.

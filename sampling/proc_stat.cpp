@@ -84,12 +84,17 @@ std::optional<ProcStatTimes> ParseProcStat(std::string_view text) {
     if (first) {
       std::uint64_t total = 0;
       for (std::size_t i = 0; i < count && i < kTimeColumns; ++i) {
-        if (total > std::numeric_limits<std::uint64_t>::max() - columns[i]) return std::nullopt;
+        if (total > std::numeric_limits<std::uint64_t>::max() - columns[i]) {
+          times.out_of_range = true;
+          break;
+        }
         total += columns[i];
       }
-      times.total_ticks = total;
-      // idle + iowait; the sum cannot overflow as both are inside the total already
-      times.idle_ticks = columns[3] + (count > 4 ? columns[4] : 0);
+      if (!times.out_of_range) {
+        times.total_ticks = total;
+        // idle + iowait; the sum cannot overflow as both are inside the total already
+        times.idle_ticks = columns[3] + (count > 4 ? columns[4] : 0);
+      }
       first = false;
     } else {
       if (times.processor_count == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
@@ -106,7 +111,7 @@ std::optional<NtSample> ToNtSample(const ProcStatTimes& times, long ticks_per_se
   if (hz > std::numeric_limits<std::uint64_t>::max() / times.processor_count) return std::nullopt;
   const auto clock = ScaleToHundredNs(times.total_ticks, hz * times.processor_count);
   const auto idle = ScaleToHundredNs(times.idle_ticks, hz);
-  if (!clock || !idle) return std::nullopt;
+  if (times.out_of_range || !clock || !idle) return NtSample{times.processor_count, 0, 0, true};
   return NtSample{times.processor_count, *clock, *idle};
 }
 

@@ -25,6 +25,7 @@ class ProcStatCounters final : public NtCounters {
   bool ProcessorCount(std::uint32_t& count) override;
   bool SystemTime(std::int64_t& time) override;
   bool IdleTime(std::int64_t& idle) override;
+  bool OutOfRange() const override { return out_of_range_; }
 
  private:
   enum Field { kCount, kTime, kIdle, kFieldCount };
@@ -39,6 +40,7 @@ class ProcStatCounters final : public NtCounters {
   std::size_t length_ = 0;
   std::optional<NtSample> sample_;
   bool served_[kFieldCount] = {};
+  bool out_of_range_ = false;  // of the sample last served
 };
 
 // Reads an open /proc/stat from offset 0 into buffer (grown as needed, never shrunk) until EOF

@@ -77,6 +77,7 @@ const NtSample* ProcStatCounters::Serve(Field field) {
     if (!ReadSample()) return nullptr;
   }
   served_[field] = true;
+  out_of_range_ = sample_->out_of_range;
   return &*sample_;
 }
 

@@ -83,6 +83,12 @@ const ReadingCase kReadingCases[] = {
 TEST(ClsCpuUsageNtTest, ReadingsAtEveryBoundary) {
   for (const ReadingCase& c : kReadingCases) {
     SCOPED_TRACE(c.name);
+    EXPECT_EQ(clsCPUUsageNT::Compute(c.idle0, c.idle1, c.time0, c.time1, c.processors), c.reading);
+    // Through Query when the second sample is an ordinary one; the anomalies have a test of
+    // their own.
+    const bool ordinary = c.processors != 0 && c.reading && c.idle1 >= c.idle0 &&
+                          c.time1 >= c.time0 && c.idle0 >= 0 && c.time0 >= 0;
+    if (!ordinary) continue;
     ScriptedCounters counters;
     clsCPUUsageNT sampler(counters);
     counters.time = c.time0;
@@ -93,10 +99,82 @@ TEST(ClsCpuUsageNtTest, ReadingsAtEveryBoundary) {
     counters.idle = c.idle1;
 
     EXPECT_EQ(sampler.Query(), c.reading);
-    // A reading moves the previous sample on; a fault leaves it where it was.
-    EXPECT_EQ(sampler.previous_system_time(), c.reading ? c.time1 : c.time0);
-    EXPECT_EQ(sampler.previous_idle_time(), c.reading ? c.idle1 : c.idle0);
+    EXPECT_EQ(sampler.previous_system_time(), c.time1);
+    EXPECT_EQ(sampler.previous_idle_time(), c.idle1);
   }
+}
+
+// A counter anomaly between two good samples: the tick of the anomaly repeats the last good
+// reading (it is no failure), and the next tick is a true reading again.
+struct Sample {
+  std::uint32_t count;
+  std::int64_t time, idle;
+};
+
+struct AnomalyCase {
+  const char* name;
+  Sample anomalous;
+  Sample next;
+  std::int32_t nextReading;
+};
+
+const AnomalyCase kAnomalies[] = {
+    // Before: two processors, (time 10 s, idle 10 s) after a reading of 50.
+    {"idle goes backwards", {2, 20'000'000, 5'000'000}, {2, 30'000'000, 10'000'000}, 75},
+    {"clock goes backwards", {2, 5'000'000, 15'000'000}, {2, 15'000'000, 35'000'000}, 0},
+    {"both reset near zero", {2, 1'000'000, 500'000}, {2, 11'000'000, 15'500'000}, 25},
+    {"a processor goes offline", {1, 40'000'000, 20'000'000}, {1, 50'000'000, 22'500'000}, 75},
+    {"a processor comes back", {3, 20'000'000, 20'000'000}, {3, 30'000'000, 44'000'000}, 20},
+    {"2^64-1 delivered as a counter", {2, 20'000'000, -1}, {2, 30'000'000, 20'000'000}, 75},
+    {"an idle jump the arithmetic cannot hold", {2, 20'000'000, kMax / 50},
+     {2, 30'000'000, kMax / 50 + 20'000'000}, 0},
+    {"a reading beyond 32 bits", {2, 10'000'001, 10'010'000'000},
+     {2, 20'000'001, 10'015'000'000}, 75},
+};
+
+TEST(ClsCpuUsageNtTest, AnomalyRepeatsTheLastGoodReadingAndTheNextTickIsTrue) {
+  for (const AnomalyCase& c : kAnomalies) {
+    SCOPED_TRACE(c.name);
+    ScriptedCounters counters;
+    clsCPUUsageNT sampler(counters);
+    counters.count = 2;
+    sampler.Initialize();
+    counters.time = 10'000'000;
+    counters.idle = 10'000'000;
+    ASSERT_EQ(sampler.Query(), 50);
+
+    counters.count = c.anomalous.count;
+    counters.time = c.anomalous.time;
+    counters.idle = c.anomalous.idle;
+    EXPECT_EQ(sampler.Query(), 50);
+
+    counters.count = c.next.count;
+    counters.time = c.next.time;
+    counters.idle = c.next.idle;
+    EXPECT_EQ(sampler.Query(), c.nextReading);
+  }
+}
+
+TEST(ClsCpuUsageNtTest, AnomalyBeforeAnyReadingRepeatsZero) {
+  ScriptedCounters counters;
+  clsCPUUsageNT sampler(counters);
+  counters.time = 10'000'000;
+  counters.idle = 10'000'000;
+  sampler.Initialize();
+  counters.time = 5'000'000;
+  EXPECT_EQ(sampler.Query(), 0);
+  EXPECT_EQ(sampler.previous_system_time(), 5'000'000);
+}
+
+// A sample that cannot be held is no base for the next one either.
+TEST(ClsCpuUsageNtTest, InitializeIgnoresASampleThatCannotBeHeld) {
+  ScriptedCounters counters;
+  clsCPUUsageNT sampler(counters);
+  counters.time = 10'000'000;
+  counters.idle = -1;
+  sampler.Initialize();
+  EXPECT_EQ(sampler.previous_system_time(), 0);
+  EXPECT_EQ(sampler.previous_idle_time(), 0);
 }
 
 TEST(ClsCpuUsageNtTest, ReadingsCoverTheTimeSinceTheLastGoodSample) {
@@ -106,7 +184,7 @@ TEST(ClsCpuUsageNtTest, ReadingsCoverTheTimeSinceTheLastGoodSample) {
   counters.time = 10'000'000;
   counters.idle = 5'000'000;
   EXPECT_EQ(sampler.Query(), 50);
-  counters.count = 0;  // a faulting reading in between
+  counters.count = 0;  // a failed reading in between
   counters.time = 20'000'000;
   counters.idle = 20'000'000;
   EXPECT_EQ(sampler.Query(), std::nullopt);

@@ -15,6 +15,7 @@
 #if !defined(_WIN32)
 #include <unistd.h>
 
+#include "sampling/cpu_usage_nt.h"
 #include "sampling/proc_stat_counters.h"
 #endif
 
@@ -85,7 +86,6 @@ TEST(ProcStatTest, RejectsMalformedText) {
       "cpu  1 2 -3 4\ncpu0 1 2 3 4\n",                    // a sign
       "cpu  1 2 3 4x\ncpu0 1 2 3 4\n",                    // a suffix
       "cpu  18446744073709551616 0 0 0\ncpu0 1 2 3 4\n",  // 2^64
-      "cpu  18446744073709551615 1 0 0\ncpu0 1 2 3 4\n",  // sum beyond 64 bits
       "cpu  1 2 3 4\ncpu0 1 2 3 4\ncpu  1 2 3 4\n",       // a second aggregate
       "cpu  1 2 3 4\ncpufreq 1 2 3 4\n",                  // not a processor line
       "cpu  1 2 3 4\ncpu0 1 2 3 4",                       // cut off in the cpu block
@@ -95,6 +95,13 @@ TEST(ProcStatTest, RejectsMalformedText) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ParseProcStat(text), std::nullopt);
   }
+}
+
+TEST(ProcStatTest, ColumnsBeyond64BitsInAllAreASampleOutOfRange) {
+  const auto times = ParseProcStat("cpu  1 0 0 4 0 0 0 18446744073709551615\ncpu0 1 2 3 4\n");
+  ASSERT_TRUE(times.has_value());
+  EXPECT_TRUE(times->out_of_range);
+  EXPECT_EQ(times->processor_count, 1u);
 }
 
 TEST(ProcStatTest, ConvertsTicksToHundredNanoseconds) {
@@ -112,7 +119,8 @@ TEST(ProcStatTest, ConvertsTicksToHundredNanoseconds) {
        {256ull * 100 * 31'536'000, 0, 256},
        100,
        NtSample{256, 315'360'000'000'000, 0}},
-      {"beyond 64-bit counts", {kU64Max, kU64Max, 1}, 100, std::nullopt},
+      {"beyond 64-bit counts", {kU64Max, kU64Max, 1}, 100, NtSample{1, 0, 0, true}},
+      {"marked by the parser", {300, 100, 2, true}, 100, NtSample{2, 0, 0, true}},
       {"no tick rate", {300, 100, 1}, 0, std::nullopt},
       {"no processors", {300, 100, 0}, 100, std::nullopt},
   };
@@ -215,6 +223,44 @@ TEST_F(ProcStatFileTest, AValueAskedTwiceStartsANewRead) {
   WriteStat(300, 40, 2);
   ASSERT_TRUE(counters.SystemTime(time));
   EXPECT_EQ(time, 300 * 100'000);
+}
+
+// The same anomalies as the kernel writes them, through the real source and the sampler: the
+// tick of the anomaly repeats the last good reading, the next one is true.
+TEST_F(ProcStatFileTest, AnomaliesRepeatTheLastGoodReadingThenReadTrue) {
+  auto text = [](const std::string& aggregate, int cpus) {
+    std::string t = "cpu  " + aggregate + "\n";
+    for (int i = 0; i < cpus; ++i) t += "cpu" + std::to_string(i) + " 1 2 3 4\n";
+    return t + "intr 0\n";
+  };
+  const struct {
+    const char* name;
+    std::string anomalous, next;
+    std::int32_t nextReading;
+  } cases[] = {
+      {"idle backwards", text("250 0 0 150", 2), text("400 0 0 200", 2), 75},
+      {"steal at 2^64-1", text("300 0 0 300 0 0 0 18446744073709551615", 2),
+       text("500 0 0 300", 2), 75},
+      {"a processor comes online", text("300 0 0 300", 3), text("540 0 0 360", 3), 80},
+      {"a processor goes offline", text("300 0 0 300", 1), text("375 0 0 325", 1), 75},
+      {"counters reset", text("10 0 0 10", 2), text("160 0 0 60", 2), 75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto write = [&](const std::string& t) {
+      fs::create_directories(root_ / "proc");
+      std::ofstream(root_ / "proc/stat", std::ios::binary | std::ios::trunc) << t;
+    };
+    clsCPUUsageNT sampler(std::make_unique<ProcStatCounters>(root_.string(), 100));
+    write(text("100 0 0 100", 2));
+    sampler.Initialize();
+    write(text("200 0 0 200", 2));
+    ASSERT_EQ(sampler.Query(), 50);
+    write(c.anomalous);
+    EXPECT_EQ(sampler.Query(), 50);
+    write(c.next);
+    EXPECT_EQ(sampler.Query(), c.nextReading);
+  }
 }
 
 TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {
