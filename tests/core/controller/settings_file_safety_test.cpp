@@ -25,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(TempNameTest, OnlyOurPatternCounts) {
   EXPECT_TRUE(IsTempNameFor("Settings.inf.tmp-a1B2c3", "Settings.inf"));
   EXPECT_TRUE(IsTempNameFor("Settings.inf.tmp-4711", "Settings.inf"));  // older runs used the pid
@@ -58,6 +50,14 @@ TEST(SmallFileTest, ReadsUpToTheCapAndNoFurther) {
 }
 
 #if defined(__linux__)
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Runs the body with the effective user of nobody when we are root (root reads anything), so
 // that a file's permissions really keep us out.
