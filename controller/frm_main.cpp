@@ -123,9 +123,12 @@ FrmMain::FrmMain(Application& app, ControllerServices services)
     if (Form* about = App().FindForm("frmAbout")) about->Show();
   });
   OnClick("menuExit", [this] { menuExit_Click(); });
+  app.SetSessionEndHandler([this] { EndSession(); });
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain() {
+  App().SetSessionEndHandler(nullptr);
+}
 
 // --- MeterHost ---------------------------------------------------------------------------
 
@@ -197,6 +200,9 @@ void FrmMain::Form_Load() {
     App().DoEvents();
   });
   Step([&] { Hide(); });
+  loadFinished_ = true;
+  // A half-applied start must not be saved: an end asked for meanwhile runs now.
+  if (endPending_) menuExit_Click();
 }
 
 void FrmMain::ReadPhase() {
@@ -247,6 +253,9 @@ void FrmMain::Form_QueryUnload(bool& cancel) {
 }
 
 void FrmMain::menuExit_Click() {
+  // Its pumps may deliver another end (a second signal, the session's end during "Exit").
+  if (exiting_) return;
+  exiting_ = true;
   Step([&] { WriteSettings(); });
   Step([&] { App().DoEvents(); });
   Step([&] { App().Native().NotifyIcon(TrayOp::Delete, trayIconData_); });
@@ -257,6 +266,20 @@ void FrmMain::menuExit_Click() {
   Step([&] { sampler_.reset(); });
   Step([&] { App().DoEvents(); });
   Step([&] { App().End(); });
+}
+
+void FrmMain::EndSession() {
+  if (!loadFinished_) {
+    endPending_ = true;
+    return;
+  }
+  menuExit_Click();
+}
+
+void FrmMain::BringForward() {
+  if (exiting_) return;
+  Application::Dispatch run(App());
+  Step([&] { Show(); });
 }
 
 void FrmMain::WriteSettings() {

@@ -39,6 +39,10 @@ class FrmMain : public Form, public MeterHost {
   void tmrRefresh_Timer();
   void pic1_MouseMove(double x);
   void menuExit_Click();
+  // The end of the user's session: Exit's steps, once, as soon as the load step has finished.
+  void EndSession();
+  // A later start of the program handed over: the settings window comes forward.
+  void BringForward();
   void DisplayModeClick(int option);  // Option6..Option10
   void SpeedClick(int option);        // Option3..Option5
   void ShowModeFromMenu(int option);  // the five "Show ..." items
@@ -80,6 +84,9 @@ class FrmMain : public Form, public MeterHost {
   bool trayAdded_ = false;
   bool noTrayHost_ = false;
   bool shownForMissingTray_ = false;
+  bool loadFinished_ = false;
+  bool endPending_ = false;  // the session ended while the load step ran
+  bool exiting_ = false;
   std::int32_t lastUsage_ = 0;
   bool trayMenuBusy_ = false;
   int lastTrayMessage_ = 0;

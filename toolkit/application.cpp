@@ -146,6 +146,12 @@ void Application::OnActivate(int window) {
   it->second->RunActivate();
 }
 
+void Application::OnSessionEnd() {
+  if (ended_ || !sessionEndHandler_) return;
+  Dispatch run(*this);
+  sessionEndHandler_();
+}
+
 void Application::OnMouseMove(int control, double xTwips) {
   if (ended_) return;
   auto it = controls_.find(control);

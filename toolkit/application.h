@@ -77,6 +77,12 @@ class Application : public BackendEvents {
   void OnActivate(int window) override;
   void OnMouseMove(int control, double xTwips) override;
   void OnTrayHost(int control, bool present) override;
+  void OnSessionEnd() override;
+
+  // What the program runs when the session ends (set by its main window).
+  void SetSessionEndHandler(std::function<void()> handler) {
+    sessionEndHandler_ = std::move(handler);
+  }
 
  private:
   Backend& backend_;
@@ -88,6 +94,7 @@ class Application : public BackendEvents {
   std::map<int, Form*> windows_;
   int depth_ = 0;
   std::vector<std::unique_ptr<Control>> retired_;
+  std::function<void()> sessionEndHandler_;
 };
 
 }  // namespace vel

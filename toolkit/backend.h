@@ -57,6 +57,9 @@ class BackendEvents {
     (void)control;
     (void)present;
   }
+  // The user's session ends (logoff, shutdown, a termination signal): what the program keeps
+  // must be saved before this returns, as the process may be ended right after.
+  virtual void OnSessionEnd() {}
 };
 
 class Backend {
