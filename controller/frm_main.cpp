@@ -100,6 +100,13 @@ int ColourIconIndex(std::int32_t reading) {
   return v <= 5 ? 1 : (v + 4) / 5;
 }
 
+std::string AutostartFailureText(bool adding, const std::string& place) {
+  return adding
+             ? "Velmora could not be set to start with the system: " + place + " cannot be written."
+             : "Velmora could not be removed from the programs started with the system: " + place +
+                   " cannot be changed.";
+}
+
 int NumberIconIndex(std::int32_t reading) {
   return Shown(reading) + 1;
 }
@@ -332,10 +339,20 @@ void FrmMain::SetModeChecks(int option) {
 // --- Autostart -----------------------------------------------------------------------------
 
 void FrmMain::Check2_Click() {
+  if (showingAutostartState_) return;  // the box set to what the system holds, below
   const int value = check("Check2").Value();
-  if (!services_.autostart) return;
-  if (value == 1) services_.autostart->AddToRun(kProgramName, ExecutablePath(App().App()));
-  if (value == 0) services_.autostart->RemoveFromRun(kProgramName);
+  if (!services_.autostart || (value != 0 && value != 1)) return;
+  Autostart& autostart = *services_.autostart;
+  if (value == 1) autostart.AddToRun(kProgramName, ExecutablePath(App().App()));
+  if (value == 0) autostart.RemoveFromRun(kProgramName);
+  const std::optional<AutostartFailure> failure = autostart.LastFailure();
+  if (!failure) return;
+  // Never a silent failure: the user is told where, and the box shows what really happens at
+  // the next logon.
+  showingAutostartState_ = true;
+  check("Check2").SetValue(failure->registered ? 1 : 0);
+  showingAutostartState_ = false;
+  App().MsgBox(AutostartFailureText(value == 1, failure->place));
 }
 
 // --- The tray icon -------------------------------------------------------------------------

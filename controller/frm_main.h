@@ -90,7 +90,11 @@ class FrmMain : public Form, public MeterHost {
   std::int32_t lastUsage_ = 0;
   bool trayMenuBusy_ = false;
   int lastTrayMessage_ = 0;
+  bool showingAutostartState_ = false;
 };
+
+// The message shown when autostart could not be set (adding) or cleared, naming the place.
+std::string AutostartFailureText(bool adding, const std::string& place);
 
 // The text of the tray tip for a reading: "CPU Usage: N%" with N held to 0..100, one NUL, then
 // spaces up to 64 characters.

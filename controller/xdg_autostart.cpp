@@ -76,15 +76,28 @@ std::string XdgAutostart::EntryPath(const std::string& programName) const {
   return folder_ + "/" + EntryFileName(programName);
 }
 
+bool XdgAutostart::Holds(const std::string& programName) const {
+  std::error_code ec;
+  return !folder_.empty() && std::filesystem::exists(PathFromUtf8(EntryPath(programName)), ec);
+}
+
 void XdgAutostart::AddToRun(const std::string& programName, const std::string& fileToRun) {
-  if (folder_.empty()) return;
-  ReplaceFileAtomically(EntryPath(programName), DesktopEntryText(programName, fileToRun));
+  failure_.reset();
+  if (folder_.empty()) {
+    failure_ = AutostartFailure{"the autostart folder (no home folder is known)", false};
+    return;
+  }
+  if (!ReplaceFileAtomically(EntryPath(programName), DesktopEntryText(programName, fileToRun))) {
+    failure_ = AutostartFailure{EntryPath(programName), Holds(programName)};
+  }
 }
 
 void XdgAutostart::RemoveFromRun(const std::string& programName) {
+  failure_.reset();
   if (folder_.empty()) return;
   std::error_code ec;  // a missing entry is what we want anyway
   std::filesystem::remove(PathFromUtf8(EntryPath(programName)), ec);
+  if (Holds(programName)) failure_ = AutostartFailure{EntryPath(programName), true};
 }
 
 }  // namespace vel

@@ -1,6 +1,7 @@
 // Starting with the desktop session: a Desktop Entry file in the XDG autostart folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "controller/autostart.h"
@@ -21,10 +22,14 @@ class XdgAutostart : public Autostart {
   explicit XdgAutostart(std::string folder);
   void AddToRun(const std::string& programName, const std::string& fileToRun) override;
   void RemoveFromRun(const std::string& programName) override;
+  std::optional<AutostartFailure> LastFailure() const override { return failure_; }
   std::string EntryPath(const std::string& programName) const;
 
  private:
+  bool Holds(const std::string& programName) const;
+
   std::string folder_;
+  std::optional<AutostartFailure> failure_;
 };
 
 }  // namespace vel

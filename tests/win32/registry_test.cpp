@@ -9,6 +9,9 @@
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 
+// After windows.h, which wide_text.h includes with its settings.
+#include <sddl.h>
+
 namespace vel {
 namespace {
 
@@ -54,8 +57,8 @@ TEST_F(RunKeyTest, AddStoresTheExecutablePathAsTextWithItsNul) {
     auto value = Machine();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
-    // The length counts the terminating NUL: 38 bytes for C:\Tools\meter.exe.
-    EXPECT_EQ(value->data, WideBytes(c.expected));
+    // Quoted, and the length counts the terminating NUL: 42 bytes for "C:\Tools\meter.exe".
+    EXPECT_EQ(value->data, WideBytes(L"\"" + c.expected + L"\""));
     EXPECT_FALSE(User());
   }
 }
@@ -64,7 +67,7 @@ TEST_F(RunKeyTest, AddRewritesAnExistingValueAndLeavesOthers) {
   scratch.SetText(L"Machine\\Run", L"Velmora", L"C:\\Old\\velmora.exe");
   scratch.SetText(L"Machine\\Run", L"Other", L"C:\\Other\\other.exe");
   autostart.AddToRun("Velmora", "C:\\New\\velmora.exe");
-  EXPECT_EQ(Machine()->data, WideBytes(L"C:\\New\\velmora.exe"));
+  EXPECT_EQ(Machine()->data, WideBytes(L"\"C:\\New\\velmora.exe\""));
   EXPECT_EQ(Machine(L"Other")->data, WideBytes(L"C:\\Other\\other.exe"));
 }
 
@@ -96,7 +99,8 @@ TEST_F(RunKeyTest, AMachineKeyThatCannotBeWrittenFallsBackToTheUsersKey) {
   RegistryAutostart fallback{{HKEY_CURRENT_USER, refused}, {HKEY_CURRENT_USER, userPath}};
   fallback.AddToRun("Velmora", "C:\\Tools\\meter.exe");
   ASSERT_TRUE(User());
-  EXPECT_EQ(User()->data, WideBytes(L"C:\\Tools\\meter.exe"));
+  EXPECT_EQ(User()->data, WideBytes(L"\"C:\\Tools\\meter.exe\""));
+  EXPECT_FALSE(fallback.LastFailure());
 
   fallback.RemoveFromRun("Velmora");
   EXPECT_FALSE(User());
@@ -108,6 +112,83 @@ TEST_F(RunKeyTest, WritingTheMachineKeyDropsAnOlderCopyInTheUsersKey) {
   autostart.AddToRun("Velmora", "C:\\Tools\\meter.exe");
   EXPECT_TRUE(Machine());
   EXPECT_FALSE(User());
+}
+
+TEST_F(RunKeyTest, ABarePathFromAnEarlierVersionIsRewrittenQuoted) {
+  // At logon a bare C:\Программы\Вел мора\velmora.exe would run C:\Программы\Вел.exe.
+  scratch.SetText(L"Machine\\Run", L"Velmora", L"C:\\Программы\\Вел мора\\velmora.exe");
+  autostart.AddToRun("Velmora", "C:\\Программы\\Вел мора\\velmora.exe");
+  EXPECT_EQ(Machine()->data, WideBytes(L"\"C:\\Программы\\Вел мора\\velmora.exe\""));
+  EXPECT_FALSE(autostart.LastFailure());
+}
+
+// A key whose access list lets everyone read but nobody change it: the machine's Run key as a
+// user without administrator rights has it.
+class DeniedKey {
+ public:
+  DeniedKey(HKEY parent, const std::wstring& path) {
+    RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+  }
+  ~DeniedKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  // Sets the access list; false when the registry did not take it.
+  bool Deny() {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    // Everyone (WD) may read; nothing else is granted.
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1,
+                                                              &sd, nullptr)) {
+      return false;
+    }
+    const LONG rc = RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, sd);
+    LocalFree(sd);
+    return rc == ERROR_SUCCESS;
+  }
+  void Allow() {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &sd,
+                                                         nullptr);
+    RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, sd);
+    LocalFree(sd);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// Whether this registry (Wine's, Windows') enforces a key's access list.
+bool AccessListsHeld(HKEY parent, const std::wstring& path) {
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExW(parent, path.c_str(), 0, KEY_SET_VALUE, &key);
+  if (key) RegCloseKey(key);
+  return rc == ERROR_ACCESS_DENIED;
+}
+
+TEST_F(RunKeyTest, ARemovalTheAccessListRefusesIsReportedWithTheKey) {
+  scratch.SetText(L"Machine\\Run", L"Velmora", L"\"C:\\Tools\\meter.exe\"");
+  DeniedKey denied(HKEY_CURRENT_USER, machinePath);
+  ASSERT_TRUE(denied.Deny());
+  if (!AccessListsHeld(HKEY_CURRENT_USER, machinePath)) {
+    denied.Allow();
+    GTEST_SKIP() << "this registry does not enforce key access lists";
+  }
+  autostart.RemoveFromRun("Velmora");
+  ASSERT_TRUE(autostart.LastFailure());
+  EXPECT_EQ(autostart.LastFailure()->place, "HKEY_CURRENT_USER\\" + Narrow(machinePath));
+  EXPECT_TRUE(autostart.LastFailure()->registered);
+  EXPECT_TRUE(Machine());
+  denied.Allow();  // so that the scratch key can go
+}
+
+TEST_F(RunKeyTest, AnAddNeitherKeyTakesIsReportedWithBothKeys) {
+  scratch.Set(L"Volatile", L"", REG_NONE, {}, REG_OPTION_VOLATILE);
+  const std::wstring refused = scratch.Path() + L"\\Volatile\\Run";
+  RegistryAutostart neither{{HKEY_CURRENT_USER, refused}, {HKEY_CURRENT_USER, refused}};
+  neither.AddToRun("Velmora", "C:\\Tools\\meter.exe");
+  ASSERT_TRUE(neither.LastFailure());
+  const std::string name = "HKEY_CURRENT_USER\\" + Narrow(refused);
+  EXPECT_EQ(neither.LastFailure()->place, name + ", " + name);
+  EXPECT_FALSE(neither.LastFailure()->registered);
 }
 
 // ---- the about window's look-ups

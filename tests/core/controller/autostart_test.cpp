@@ -131,6 +131,30 @@ TEST_F(XdgAutostartTest, RemoveDeletesOnlyOurEntry) {
   autostart.RemoveFromRun("Velmora");  // already gone: nothing happens
 }
 
+TEST_F(XdgAutostartTest, ARefusedChangeNamesTheEntryAndWhatStays) {
+  XdgAutostart autostart(Folder());
+  autostart.AddToRun("Velmora", "/opt/velmora");
+  EXPECT_FALSE(autostart.LastFailure());
+  // A folder in the entry's place cannot be removed as a file (this holds even for root).
+  const std::string entry = Folder() + "/velmora.desktop";
+  std::filesystem::remove(entry);
+  std::filesystem::create_directories(entry + "/keep");
+  autostart.RemoveFromRun("Velmora");
+  ASSERT_TRUE(autostart.LastFailure());
+  EXPECT_EQ(autostart.LastFailure()->place, entry);
+  EXPECT_TRUE(autostart.LastFailure()->registered);
+
+  // An autostart folder that is a file cannot take the entry.
+  WriteBytes(Folder() + "/file", "x");
+  XdgAutostart blocked(Folder() + "/file");
+  blocked.AddToRun("Velmora", "/opt/velmora");
+  ASSERT_TRUE(blocked.LastFailure());
+  EXPECT_EQ(blocked.LastFailure()->place, Folder() + "/file/velmora.desktop");
+  EXPECT_FALSE(blocked.LastFailure()->registered);
+  blocked.RemoveFromRun("Velmora");  // nothing there: what was asked
+  EXPECT_FALSE(blocked.LastFailure());
+}
+
 TEST_F(XdgAutostartTest, ProgramNameCannotLeaveTheFolder) {
   XdgAutostart autostart(Folder());
   EXPECT_EQ(autostart.EntryPath("../Evil Name"), Folder() + "/___evil_name.desktop");

@@ -99,7 +99,8 @@ class ScriptedSampler : public LoadSampler {
 };
 
 struct AutostartLog {
-  std::vector<std::string> calls;  // "Add <name> <path>", "Remove <name>"
+  std::vector<std::string> calls;          // "Add <name> <path>", "Remove <name>"
+  std::optional<AutostartFailure> refuse;  // what every call then reports
 };
 
 class RecordingAutostart : public Autostart {
@@ -109,6 +110,7 @@ class RecordingAutostart : public Autostart {
     log_.calls.push_back("Add " + name + " " + path);
   }
   void RemoveFromRun(const std::string& name) override { log_.calls.push_back("Remove " + name); }
+  std::optional<AutostartFailure> LastFailure() const override { return log_.refuse; }
 
  private:
   AutostartLog& log_;

@@ -255,5 +255,39 @@ TEST_F(ControllerTest, AutostartBoxRegistersAndRemoves) {
             (Names{"Add Velmora " + ExecutablePath(app->App()), "Remove Velmora"}));
 }
 
+// A refused change is told, naming the place, and the box shows what the system holds; setting
+// the box back runs no second registration.
+TEST_F(ControllerTest, AutostartRefusalIsToldAndTheBoxShowsTheTruth) {
+  struct Case {
+    const char* what;
+    int asked;
+    bool registered;
+    int shown;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"add refused", 1, false, 0, "Add"},
+      {"removal refused", 0, true, 1, "Remove"},
+      {"add refused, an old entry stays", 1, true, 1, "Add"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    autostart.refuse.reset();
+    Main().check("Check2").SetValue(c.asked == 1 ? 0 : 1);
+    autostart.calls.clear();
+    backend.messageBoxes.clear();
+    autostart.refuse = AutostartFailure{"KEY A, KEY B", c.registered};
+    Main().check("Check2").SetValue(c.asked);
+    EXPECT_EQ(Main().check("Check2").Value(), c.shown);
+    ASSERT_EQ(autostart.calls.size(), 1u);
+    EXPECT_EQ(autostart.calls[0].rfind(c.call, 0), 0u) << autostart.calls[0];
+    ASSERT_EQ(backend.messageBoxes.size(), 1u);
+    EXPECT_EQ(backend.messageBoxes[0].first, AutostartFailureText(c.asked == 1, "KEY A, KEY B"));
+  }
+  EXPECT_NE(AutostartFailureText(false, "HKEY_LOCAL_MACHINE\\Run").find("HKEY_LOCAL_MACHINE\\Run"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vel::testing
