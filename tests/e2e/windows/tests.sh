@@ -72,7 +72,7 @@ test_start_with_system_writes_the_run_value() {
   start_app "$dir"
   at=$(wait_for_tray autostart-start)
   value=$(run_key_value)
-  [ "$value" = 'C:\e2e-autostart\velmora.exe' ] || fail "Run value: '$value'"
+  [ "$value" = '"C:\e2e-autostart\velmora.exe"' ] || fail "Run value: '$value'"
   exit_via_menu $at
   grep -q $'^scheck2=1\r$' "$dir/Settings.inf" || fail "scheck2 not kept"
 
@@ -80,7 +80,7 @@ test_start_with_system_writes_the_run_value() {
   sed -i 's/^scheck2=1/scheck2=0/' "$dir/Settings.inf"
   start_app "$dir"
   at=$(wait_for_tray autostart-clear)
-  [ "$(run_key_value)" = 'C:\e2e-autostart\velmora.exe' ] || fail "the value went at a start"
+  [ "$(run_key_value)" = '"C:\e2e-autostart\velmora.exe"' ] || fail "the value went at a start"
   exit_via_menu $at
   wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1
 }
