@@ -14,4 +14,8 @@ const Canvas& ProgramIcon();
 // drawn at that size.
 Canvas ProgramIconAt(int size);
 
+// The sizes the Windows icon file carries, from the small icon of 96 DPI to the largest
+// Explorer view.
+constexpr int kProgramIconSizes[] = {16, 20, 24, 32, 48, 64, 256};
+
 }  // namespace vel

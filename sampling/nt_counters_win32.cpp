@@ -1,13 +1,12 @@
 // Windows: the three counters from the kernel's system-information query.
-#include <windows.h>
-#include <winternl.h>
+#include "sampling/nt_counters_win32.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include "sampling/nt_counters.h"
+#include <utility>
+#include <vector>
 
 namespace vel {
 
@@ -31,18 +30,16 @@ static_assert(offsetof(SYSTEM_BASIC_INFORMATION, NumberOfProcessors) == 40);
 constexpr ULONG kPerformanceBufferSize = 1024;
 static_assert(kPerformanceBufferSize >= sizeof(SYSTEM_PERFORMANCE_INFORMATION));
 
-bool QueryInto(SYSTEM_INFORMATION_CLASS information_class, void* buffer, ULONG size) {
-  std::memset(buffer, 0, size);
-  return NtQuerySystemInformation(information_class, buffer, size, nullptr) == 0;
-}
-
 class KernelCounters final : public NtCounters {
  public:
+  explicit KernelCounters(KernelQueries queries) : queries_(std::move(queries)) {}
+
   bool ProcessorCount(std::uint32_t& count) override {
     SYSTEM_BASIC_INFORMATION basic;
     if (!QueryInto(SystemBasicInformation, &basic, sizeof(basic))) return false;
+    const std::uint32_t all = ActiveInAllGroups();
     // CCHAR: a byte, zero-extended.
-    count = static_cast<std::uint8_t>(basic.NumberOfProcessors);
+    count = all > 0 ? all : static_cast<std::uint8_t>(basic.NumberOfProcessors);
     return true;
   }
 
@@ -60,12 +57,65 @@ class KernelCounters final : public NtCounters {
                 sizeof(idle));
     return true;
   }
+
+ private:
+  bool QueryInto(SYSTEM_INFORMATION_CLASS information_class, void* buffer, ULONG size) {
+    std::memset(buffer, 0, size);
+    return queries_.system(information_class, buffer, size) == 0;
+  }
+
+  // The sum of the active processors over all groups; 0 when the groups cannot be read.
+  std::uint32_t ActiveInAllGroups() {
+    if (!queries_.groups) return 0;
+    DWORD size = 0;
+    queries_.groups(nullptr, &size);
+    if (size < sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX) || size > 1 << 20) return 0;
+    std::vector<std::uint64_t> buffer((size + 7) / 8);  // aligned for the record
+    auto* info = reinterpret_cast<PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX>(buffer.data());
+    if (!queries_.groups(info, &size)) return 0;
+    // Records of varying size; only the group record is asked for.
+    std::uint32_t count = 0;
+    for (DWORD at = 0; at + offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Group) <= size;) {
+      const auto* record = reinterpret_cast<const SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(
+          reinterpret_cast<const char*>(buffer.data()) + at);
+      if (record->Size == 0 || at + record->Size > size) break;
+      if (record->Relationship == RelationGroup) {
+        const GROUP_RELATIONSHIP& group = record->Group;
+        const std::size_t listed =
+            (record->Size - offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Group) -
+             offsetof(GROUP_RELATIONSHIP, GroupInfo)) /
+            sizeof(PROCESSOR_GROUP_INFO);
+        for (WORD g = 0; g < group.ActiveGroupCount && g < listed; ++g) {
+          count += group.GroupInfo[g].ActiveProcessorCount;
+        }
+      }
+      at += record->Size;
+    }
+    return count;
+  }
+
+  KernelQueries queries_;
 };
 
 }  // namespace
 
+KernelQueries SystemKernelQueries() {
+  KernelQueries q;
+  q.system = [](SYSTEM_INFORMATION_CLASS c, void* buffer, ULONG size) {
+    return NtQuerySystemInformation(c, buffer, size, nullptr);
+  };
+  q.groups = [](PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX buffer, PDWORD size) {
+    return GetLogicalProcessorInformationEx(RelationGroup, buffer, size);
+  };
+  return q;
+}
+
+std::unique_ptr<NtCounters> CreateKernelCounters(KernelQueries queries) {
+  return std::make_unique<KernelCounters>(std::move(queries));
+}
+
 std::unique_ptr<NtCounters> CreatePlatformCounters() {
-  return std::make_unique<KernelCounters>();
+  return CreateKernelCounters(SystemKernelQueries());
 }
 
 }  // namespace vel

@@ -235,9 +235,34 @@ TEST(Priority, RaisesTheThreadAndTheProcess) {
 TEST(ProgramIconFile, MatchesTheProgramIconPicture) {
   const fs::path ico = test::HostPath(VELMORA_SOURCE_DIR) / "resources" / "win32" / "velmora.ico";
   const std::string committed = ReadBytes(ico);
-  const std::vector<std::uint8_t> expected = IcoFileBytes(ProgramIcon());
+  std::vector<Canvas> pictures;
+  for (int size : kProgramIconSizes) pictures.push_back(ProgramIconAt(size));
+  const std::vector<std::uint8_t> expected = IcoFileBytes(pictures);
   EXPECT_TRUE(committed == std::string(expected.begin(), expected.end()))
       << "build the program_ico target after changing the program icon";
+}
+
+// What the shell gets from velmora.exe: for every size it asks for, the system's own choice
+// among the program's icon images is an image of exactly that size, so nothing is scaled.
+TEST(ProgramIconFile, TheProgramCarriesEverySizeTheShellAsksFor) {
+  const fs::path exe = test::HostPath(VELMORA_BINARY_DIR) / "velmora.exe";
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << exe;
+  HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr);
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+  for (int size : {16, 20, 24, 32, 48, 64, 256}) {
+    SCOPED_TRACE(size);
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON);
+    ASSERT_NE(image, nullptr);
+    const auto* header =
+        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, image)));
+    EXPECT_EQ(header->biWidth, size);
+    EXPECT_EQ(header->biHeight, 2 * size);  // colour and mask
+    EXPECT_EQ(header->biBitCount, 32);
+  }
+  FreeLibrary(module);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "sampling/cpu_usage_nt.h"
 #include "sampling/load_sampler.h"
 #include "sampling/nt_counters.h"
+#include "sampling/nt_counters_win32.h"
 
 namespace vel {
 namespace {
@@ -47,6 +51,90 @@ TEST(SamplingWin32Test, PlatformSamplerIsTheNtOneAndReads) {
   sampler->Initialize();
   EXPECT_TRUE(sampler->Query().has_value());
   sampler->Terminate();
+}
+
+// A machine of 96 processors in two groups of 48, as the kernel describes it: the basic record
+// counts the caller's group only, the idle time sums all 96. Time moves one second per sample.
+class TwoGroupMachine {
+ public:
+  std::int64_t now = 100'000'000;
+  std::int64_t idle = 0;
+
+  void Advance(double idleShare) {
+    now += 10'000'000;
+    idle += static_cast<std::int64_t>(96 * 10'000'000 * idleShare);
+  }
+
+  KernelQueries Queries() {
+    KernelQueries q;
+    q.system = [this](SYSTEM_INFORMATION_CLASS c, void* buffer, ULONG size) -> NTSTATUS {
+      std::memset(buffer, 0, size);
+      if (c == SystemBasicInformation) {
+        static_cast<SYSTEM_BASIC_INFORMATION*>(buffer)->NumberOfProcessors = 48;
+      } else if (c == SystemTimeOfDayInformation) {
+        std::memcpy(static_cast<char*>(buffer) + 8, &now, 8);
+      } else if (c == SystemPerformanceInformation) {
+        std::memcpy(buffer, &idle, 8);
+      }
+      return 0;
+    };
+    q.groups = [](PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX out, PDWORD size) -> BOOL {
+      // One group record listing two groups (the record's own array holds one; it grows).
+      const DWORD needed = offsetof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, Group) +
+                           offsetof(GROUP_RELATIONSHIP, GroupInfo) +
+                           2 * sizeof(PROCESSOR_GROUP_INFO);
+      if (!out || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+      }
+      std::memset(out, 0, needed);
+      out->Relationship = RelationGroup;
+      out->Size = needed;
+      out->Group.MaximumGroupCount = 2;
+      out->Group.ActiveGroupCount = 2;
+      for (int g = 0; g < 2; ++g) {
+        out->Group.GroupInfo[g].MaximumProcessorCount = 64;
+        out->Group.GroupInfo[g].ActiveProcessorCount = 48;
+        out->Group.GroupInfo[g].ActiveProcessorMask = (KAFFINITY{1} << 48) - 1;
+      }
+      *size = needed;
+      return TRUE;
+    };
+    return q;
+  }
+};
+
+TEST(SamplingWin32Test, ProcessorsOfAllGroupsAreCounted) {
+  TwoGroupMachine machine;
+  std::unique_ptr<NtCounters> counters = CreateKernelCounters(machine.Queries());
+  std::uint32_t count = 0;
+  ASSERT_TRUE(counters->ProcessorCount(count));
+  EXPECT_EQ(count, 96u);
+
+  // A quarter of the whole machine idle reads 75; with one group's 48 it would read 50.
+  clsCPUUsageNT sampler(*counters);
+  sampler.Initialize();
+  machine.Advance(0.25);
+  EXPECT_EQ(sampler.Query(), UsageReading(75));
+  machine.Advance(1.0);
+  EXPECT_EQ(sampler.Query(), UsageReading(0));
+}
+
+TEST(SamplingWin32Test, WithoutTheGroupsTheBasicCountStands) {
+  TwoGroupMachine machine;
+  KernelQueries queries = machine.Queries();
+  queries.groups = [](PSYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX, PDWORD) -> BOOL { return FALSE; };
+  std::uint32_t count = 0;
+  ASSERT_TRUE(CreateKernelCounters(queries)->ProcessorCount(count));
+  EXPECT_EQ(count, 48u);
+}
+
+TEST(SamplingWin32Test, TheSystemsGroupsAgreeWithItsProcessorCount) {
+  // A machine of one group: every active processor, as the system counts them all.
+  std::uint32_t count = 0;
+  ASSERT_TRUE(CreatePlatformCounters()->ProcessorCount(count));
+  EXPECT_EQ(count, GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 }
 
 }  // namespace
