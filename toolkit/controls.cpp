@@ -63,13 +63,15 @@ void Timer::Tick() {
 
 namespace {
 
-Canvas MakeSurface(const Form& owner, const ControlLayout& layout) {
-  const Application& app = owner.App();
+// The drawing surface is measured in pixels of 96 DPI, whatever the screen's DPI: what is drawn
+// stays pixel for pixel the same picture, and a back end shows it bigger on a denser screen by
+// repeating pixels (toolkit/picture_scaling.h).
+constexpr double kSurfaceTwipsPerPixel = 15;
+
+Canvas MakeSurface(const ControlLayout& layout) {
   const int border = layout.border ? 4 : 0;  // 2 pixels on each side
-  const double tx = app.TwipsPerPixelX() > 0 ? app.TwipsPerPixelX() : 15;
-  const double ty = app.TwipsPerPixelY() > 0 ? app.TwipsPerPixelY() : 15;
-  const int w = static_cast<int>(std::lround(layout.width / tx)) - border;
-  const int h = static_cast<int>(std::lround(layout.height / ty)) - border;
+  const int w = static_cast<int>(std::lround(layout.width / kSurfaceTwipsPerPixel)) - border;
+  const int h = static_cast<int>(std::lround(layout.height / kSurfaceTwipsPerPixel)) - border;
   Canvas c(w, h, layout.hasBackColor ? layout.backColor : kBlack);
   if (layout.picture) {
     // The design picture sits at the top-left of the drawing surface.
@@ -87,7 +89,7 @@ Canvas MakeSurface(const Form& owner, const ControlLayout& layout) {
 }  // namespace
 
 PictureBox::PictureBox(Form& owner, const ControlLayout& layout, int handle)
-    : Control(owner, layout, handle), canvas_(MakeSurface(owner, layout)) {}
+    : Control(owner, layout, handle), canvas_(MakeSurface(layout)) {}
 
 void PictureBox::PaintWhole(std::function<void(Canvas&)> paint) {
   if (owner_.Visible()) {

@@ -248,12 +248,15 @@ struct SurfaceCase {
   int width, height;
 };
 
-TEST(PictureBoxSurface, IsTheInnerAreaInPixels) {
+// Measured in pixels of 96 DPI (15 twips) whatever the screen's DPI: the picture drawn is the
+// same on every screen; back ends show it bigger on denser screens by repeating pixels.
+TEST(PictureBoxSurface, IsTheInnerAreaInPixelsOf96Dpi) {
   const std::vector<SurfaceCase> cases = {
       {"border at 15", true, 15, 96, 46},
       {"no border at 15", false, 15, 100, 50},
-      {"border at 12", true, 12, 121, 59},  // 1500 / 12 = 125, 750 / 12 = 62.5 -> 63
-      {"no border at 7.5", false, 7.5, 200, 100},
+      {"border at 12 (120 DPI)", true, 12, 96, 46},
+      {"no border at 7.5 (192 DPI)", false, 7.5, 100, 50},
+      {"border at 10 (144 DPI)", true, 10, 96, 46},
   };
   for (const SurfaceCase& c : cases) {
     SCOPED_TRACE(c.name);
