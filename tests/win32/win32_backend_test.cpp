@@ -3,6 +3,8 @@
 // Enter and Esc, close requests, pictures shown pixel for pixel, timers and the tray callback.
 #include "toolkit/win32/win32_backend.h"
 
+#include "toolkit/picture_scaling.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -524,6 +526,140 @@ TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {
   EXPECT_EQ(bm.bmWidth, 20);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
+  backend.NotifyIcon(TrayOp::Delete, data);
+}
+
+// ---- DPI: pictures and the tray icon shown bigger by whole-pixel repetition
+
+// What the system sends when the window moves to a monitor of another DPI.
+void ChangeDpi(HWND hwnd, UINT dpi) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, 96),
+                 r.top + MulDiv(r.bottom - r.top, dpi, 96)};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox) {
+  struct Case {
+    UINT dpi;
+    int factor;
+  };
+  for (const Case& c : {Case{96, 1}, Case{144, 1}, Case{192, 2}}) {
+    SCOPED_TRACE(c.dpi);
+    Create();
+    backend.SetVisible(kWindow, true);
+    ChangeDpi(Hwnd(), c.dpi);
+    // The picture is in pixels of 96 DPI, whatever the screen: 1200 x 600 twips less the border.
+    Canvas canvas(1200 / 15 - 4, 600 / 15 - 4);
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) {
+        canvas.SetPixel(
+            x, y,
+            Rgb{static_cast<std::uint8_t>(3 * x + 1), static_cast<std::uint8_t>(7 * y + 1), 200});
+      }
+    }
+    backend.SetText(kLabel, "");
+    backend.Repaint(kPicture, canvas);
+    int w = 0, h = 0;
+    const auto shown = Capture(Child(kPicture), w, h);
+    EXPECT_EQ(w, MulDiv(1200, c.dpi, 1440) - 4);  // the box follows the DPI
+    const PicturePlacement at = PlacePicture(canvas.Width(), canvas.Height(), w, h, c.dpi);
+    EXPECT_EQ(at.factor, c.factor);
+    EXPECT_EQ(at.left, (w - canvas.Width() * c.factor) / 2);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int px = x - at.left, py = y - at.top;
+        std::uint32_t expected = 0;  // the black background around the picture
+        if (px >= 0 && py >= 0 && px < canvas.Width() * at.factor &&
+            py < canvas.Height() * at.factor) {
+          const Rgb p = canvas.Pixel(px / at.factor, py / at.factor);
+          expected = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+        }
+        ASSERT_EQ(shown[y * w + x], expected) << "at " << x << "," << y;
+      }
+    }
+    backend.DestroyWindow(kWindow);
+  }
+}
+
+TEST_F(Win32BackendTest, ShowingAMinimisedWindowRestoresIt) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  ShowWindow(Hwnd(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(Hwnd()));
+  backend.SetVisible(kWindow, true);
+  EXPECT_FALSE(IsIconic(Hwnd()));
+  EXPECT_TRUE(IsWindowVisible(Hwnd()));
+}
+
+// The icon the shell is given, as 0xAARRGGBB pixels.
+Canvas IconPixels(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return Canvas();
+  BITMAP bm{};
+  GetObjectW(info.hbmColor, sizeof(bm), &bm);
+  Canvas out(bm.bmWidth, bm.bmHeight);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = bm.bmWidth;
+  bi.bmiHeader.biHeight = -bm.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<std::uint32_t> bits(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, bm.bmHeight, bits.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (int y = 0; y < bm.bmHeight; ++y) {
+    for (int x = 0; x < bm.bmWidth; ++x) out.SetPixelArgb(x, y, bits[y * bm.bmWidth + x]);
+  }
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return out;
+}
+
+TEST_F(Win32BackendTest, TheTrayIconIsMadeAtTheShellsSmallIconSizeForTheDpi) {
+  std::vector<HICON> given;
+  backend.SetShellCall([&given](DWORD message, NOTIFYICONDATAW& nid) {
+    if (message != NIM_DELETE) given.push_back(nid.hIcon);
+    return true;
+  });
+  Canvas gauge(20, 20);  // every pixel its own colour, as wide as the colour gauge
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      gauge.SetPixel(
+          x, y,
+          Rgb{static_cast<std::uint8_t>(10 * x + 5), static_cast<std::uint8_t>(10 * y + 5), 99});
+    }
+  }
+  TrayIconData data = TipRecord("CPU Usage: 1%");
+  data.hIcon = &gauge;
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, data));
+  for (UINT dpi : {96u, 120u, 144u, 192u, 288u}) {
+    SCOPED_TRACE(dpi);
+    given.clear();
+    backend.SetTrayDpi(dpi);  // the shell modifies the icon at once
+    const int asked = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+    EXPECT_EQ(backend.TrayIconSize(), asked);
+    ASSERT_EQ(given.size(), 1u);
+    const Canvas delivered = IconPixels(given[0]);
+    ASSERT_EQ(delivered.Width(), asked);
+    ASSERT_EQ(delivered.Height(), asked);
+    const Canvas expected = IconForSlot(gauge, asked);
+    for (int y = 0; y < asked; ++y) {
+      for (int x = 0; x < asked; ++x) {
+        if (!expected.Opaque(x, y)) continue;  // the shell keeps the transparent margin
+        ASSERT_EQ(delivered.PixelArgb(x, y) & 0xFFFFFF, expected.PixelArgb(x, y) & 0xFFFFFF)
+            << "at " << x << "," << y;
+      }
+    }
+  }
+  // A new taskbar: the icon is made again at the system's own size.
+  given.clear();
+  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  ASSERT_FALSE(given.empty());
+  EXPECT_EQ(IconPixels(given.back()).Width(),
+            GetSystemMetricsForDpi(SM_CXSMICON, GetDpiForSystem()));
   backend.NotifyIcon(TrayOp::Delete, data);
 }
 

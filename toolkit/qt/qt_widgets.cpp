@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "toolkit/picture_scaling.h"
+
 namespace vel::qt {
 
 QImage ToImage(const Canvas& canvas) {
@@ -84,7 +86,15 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), background_);
   if (!image_.isNull()) {
     p.setClipRect(b, b, width() - 2 * b, height() - 2 * b);
-    p.drawImage(b, b, image_);
+    // The picture is in pixels of 96 DPI: on a denser screen each becomes k x k device pixels
+    // (a whole k, never blended or unevenly repeated at 150%), centred in the box.
+    const qreal dpr = devicePixelRatioF();
+    const PicturePlacement at =
+        PlacePicture(image_.width(), image_.height(), qRound((width() - 2 * b) * dpr),
+                     qRound((height() - 2 * b) * dpr), qRound(dpr * kBaseDpi));
+    QImage shown = image_;
+    shown.setDevicePixelRatio(dpr / at.factor);
+    p.drawImage(QPointF(b + at.left / dpr, b + at.top / dpr), shown);
     p.setClipping(false);
   }
   if (border_) {

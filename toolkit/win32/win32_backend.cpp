@@ -367,6 +367,12 @@ void Win32Backend::DestroyWindow(int window) {
 void Win32Backend::SetVisible(int window, bool visible) {
   NativeWindow* w = FindWin(window);
   if (!w) return;
+  if (visible && IsIconic(w->hwnd)) {
+    // Minimised: showing means the window itself, restored and in front.
+    ShowWindow(w->hwnd, SW_RESTORE);
+    SetForegroundWindow(w->hwnd);
+    return;
+  }
   if (visible && IsWindowVisible(w->hwnd)) {
     // Shown already (a topmost call shows without activating): showing again brings it forward.
     SetForegroundWindow(w->hwnd);

@@ -42,6 +42,10 @@ class Win32Backend : public Backend {
   void SetEndAction(std::function<void()> action) { endAction_ = std::move(action); }
   // How long a failed tray add waits before it is tried again.
   void SetTrayRetryInterval(unsigned ms) { trayRetryMs_ = ms; }
+  // The DPI the tray icon is made for; 0 follows the system. Set when the DPI changes.
+  void SetTrayDpi(UINT dpi);
+  // The shell's small-icon size at that DPI: 16, 20, 24, 32...
+  int TrayIconSize() const;
   // Stands in for Shell_NotifyIconW (tests: a shell that refuses, as before the taskbar exists).
   using ShellCall = std::function<bool(DWORD message, NOTIFYICONDATAW& data)>;
   void SetShellCall(ShellCall call) { shell_ = std::move(call); }
@@ -92,6 +96,7 @@ class Win32Backend : public Backend {
   struct CachedIcon {
     HICON icon = nullptr;
     std::uint64_t version = 0;
+    int size = 0;  // the small-icon size it was made for
   };
 
   static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -130,6 +135,7 @@ class Win32Backend : public Backend {
   HWND host_ = nullptr;
   UINT taskbarCreated_ = 0;
   UINT systemDpi_ = 96;
+  UINT trayDpi_ = 0;
   BackendEvents* events_ = nullptr;
   std::function<void()> endAction_;
   std::map<int, std::unique_ptr<NativeWindow>> windows_;

@@ -15,10 +15,16 @@ void Win32Backend::SetPictureBits(NativeWindow& w, NativeControl& c, const Canva
   for (std::size_t i = 0; i < argb.size(); ++i) c.pixels[i] = Over(argb[i], back);
 }
 
-void Win32Backend::UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& picture) {
+void Win32Backend::UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& original) {
+  if (original.Width() <= 0 || original.Height() <= 0) return;
+  // Repeated to the window's DPI like every picture; the static control shows it unscaled.
+  const RECT box = ControlRect(w, c);
+  const Canvas picture =
+      RepeatPixels(original, PlacePicture(original.Width(), original.Height(), box.right - box.left,
+                                          box.bottom - box.top, static_cast<int>(w.dpi))
+                                 .factor);
   // 24-bit on purpose: a 32-bit bitmap makes the static control keep a copy of its own.
   const int width = picture.Width(), height = picture.Height();
-  if (width <= 0 || height <= 0) return;
   BITMAPINFO bi = TopDownInfo(width, height, 24);
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -109,17 +115,17 @@ void Win32Backend::PaintPicture(NativeWindow& w, NativeControl& c, HDC dc) {
   FillRect(mem, &client, ScopedGdiObj<HBRUSH>(CreateSolidBrush(back)).get());
   if (c.pw > 0 && c.ph > 0 && c.pixels.size() == static_cast<std::size_t>(c.pw) * c.ph) {
     BITMAPINFO bi = TopDownInfo(c.pw, c.ph, 32);
-    if (c.pw == client.right && c.ph == client.bottom) {
-      SetDIBitsToDevice(mem, 0, 0, c.pw, c.ph, 0, 0, 0, c.ph, c.pixels.data(), &bi, DIB_RGB_COLORS);
-    } else if (c.layout.picture && !c.layout.userScale && c.pw <= client.right &&
-               c.ph <= client.bottom) {
-      // A held picture (an icon) shows at its own size in the corner.
-      SetDIBitsToDevice(mem, 0, 0, c.pw, c.ph, 0, 0, 0, c.ph, c.pixels.data(), &bi, DIB_RGB_COLORS);
+    // The picture is in pixels of 96 DPI: shown bigger on a denser screen by repeating each
+    // pixel a whole number of times (never blended), centred in the box.
+    const PicturePlacement at =
+        PlacePicture(c.pw, c.ph, client.right, client.bottom, static_cast<int>(w.dpi));
+    if (at.factor == 1) {
+      SetDIBitsToDevice(mem, at.left, at.top, c.pw, c.ph, 0, 0, 0, c.ph, c.pixels.data(), &bi,
+                        DIB_RGB_COLORS);
     } else {
-      // The window's DPI changed since the runtime sized the picture: stretch to fit.
       SetStretchBltMode(mem, COLORONCOLOR);
-      StretchDIBits(mem, 0, 0, client.right, client.bottom, 0, 0, c.pw, c.ph, c.pixels.data(), &bi,
-                    DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(mem, at.left, at.top, c.pw * at.factor, c.ph * at.factor, 0, 0, c.pw, c.ph,
+                    c.pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
     }
   }
   PaintPainted(w, mem, c.hwnd);

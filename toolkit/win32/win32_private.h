@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/picture_scaling.h"
 #include "toolkit/win32/win32_backend.h"
 #include "toolkit/win32/win32_gdi.h"
 

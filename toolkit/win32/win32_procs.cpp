@@ -55,8 +55,14 @@ LRESULT Win32Backend::OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (events_) events_->OnMouseMove(tray_.hWnd, LOWORD(lp) * TwipsPerPixelX());
     return 0;
   }
+  if (msg == WM_DPICHANGED) {
+    SetTrayDpi(HIWORD(wp));
+    return 0;
+  }
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-    // The taskbar was (re)made: our icon is gone from it. Add it again with the latest record.
+    // The taskbar was (re)made: our icon is gone from it. Add it again with the latest record,
+    // its picture made afresh at the small-icon size of now.
+    trayDpi_ = 0;
     if (trayAdded_ || trayPending_) {
       trayAdded_ = false;
       if (!TrayAdd()) TrayRetryLater();
@@ -149,6 +155,13 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       ApplyGeometry(*w);
+      // Pictures repeat their pixels by the new DPI's factor.
+      for (const auto& c : w->controls) {
+        if (c->layout.kind == ControlKind::Image && c->layout.picture) {
+          UpdateImage(*w, *c, *c->layout.picture);
+        }
+      }
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       return 0;
     }
     default:

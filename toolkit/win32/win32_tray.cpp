@@ -8,10 +8,31 @@
 
 namespace vel::win32 {
 
-HICON Win32Backend::IconFor(const Canvas* picture) {
-  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
-  auto it = icons_.find(picture);
-  if (it != icons_.end() && it->second.version == picture->Version()) return it->second.icon;
+void Win32Backend::SetTrayDpi(UINT dpi) {
+  trayDpi_ = dpi;
+  if (!trayAdded_) return;
+  NOTIFYICONDATAW nid = TrayRecord();  // the picture made again at the new size
+  Shell(NIM_MODIFY, nid);
+}
+
+int Win32Backend::TrayIconSize() const {
+  UINT dpi = trayDpi_ ? trayDpi_ : GetDpiForWindow(host_);
+  if (dpi == 0) dpi = systemDpi_;
+  const int size = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+  return size > 0 ? size : 16;
+}
+
+HICON Win32Backend::IconFor(const Canvas* original) {
+  if (!original || original->Width() <= 0 || original->Height() <= 0) return nullptr;
+  // Made at the shell's small-icon size by whole-pixel repetition, so the shell never scales
+  // it (a 20-pixel gauge shrunk to 16 loses rows).
+  const int size = TrayIconSize();
+  auto it = icons_.find(original);
+  if (it != icons_.end() && it->second.version == original->Version() && it->second.size == size) {
+    return it->second.icon;
+  }
+  const Canvas slotted = IconForSlot(*original, size);
+  const Canvas* picture = &slotted;
   const int w = picture->Width(), h = picture->Height();
   BITMAPV5HEADER bi{};
   bi.bV5Size = sizeof(bi);
@@ -42,7 +63,7 @@ HICON Win32Backend::IconFor(const Canvas* picture) {
   ICONINFO info{TRUE, 0, 0, monochrome.get(), color.get()};
   HICON icon = CreateIconIndirect(&info);  // copies both bitmaps
   if (it != icons_.end()) DestroyIcon(it->second.icon);
-  icons_[picture] = CachedIcon{icon, picture->Version()};
+  icons_[original] = CachedIcon{icon, original->Version(), size};
   return icon;
 }
 
