@@ -167,3 +167,70 @@ test_settings_and_about_windows_open_from_the_menu_and_close() {
   [ "$(color_count "$(shot about-closed)" 'rgb(192,192,192)')" -lt 50 ] || fail "the about window stayed"
   exit_via_menu $at
 }
+
+# At logon Windows runs each Run value as a command line. A bare path with a blank would run
+# C:\e2e space\Vel.exe (a decoy here) before C:\e2e space\Vel mora\velmora.exe; the quoted
+# value runs the program. wineboot runs the Run values as a logon does.
+test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
+  local dir parent at i
+  parent="$WINEPREFIX/drive_c/e2e space"
+  dir=$(new_app 'e2e space/Vel mora')
+  cp "$E2E_BUILD/tests/win32/decoy.exe" "$parent/Vel.exe"
+  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+  # The value an earlier version wrote: the decoy runs (so this test can see the fault).
+  wine reg add "$key" /v Velmora /d 'C:\e2e space\Vel mora\velmora.exe' /f >/dev/null 2>&1
+  wine wineboot >/dev/null 2>&1
+  for i in $(seq 1 60); do [ -e "$parent/decoy-ran.txt" ] && break; sleep 0.5; done
+  [ -e "$parent/decoy-ran.txt" ] || fail "the bare value did not reach the decoy: the test cannot see the fault"
+  rm -f "$parent/decoy-ran.txt"
+
+  # The ticked box rewrites the value quoted at start.
+  sed 's/^scheck2=0/scheck2=1/' "$GRAPH_FILE" >"$dir/Settings.inf"
+  start_app "$dir"
+  at=$(wait_for_tray blank-start)
+  [ "$(run_key_value)" = '"C:\e2e space\Vel mora\velmora.exe"' ] || fail "Run value: '$(run_key_value)'"
+  exit_via_menu $at
+
+  # The logon: the program itself starts, the decoy does not.
+  wine wineboot >/dev/null 2>&1
+  at=$(wait_for_tray blank-logon)
+  [ ! -e "$parent/decoy-ran.txt" ] || fail "the decoy ran at logon"
+  tray_menu $at Up Return
+  wait_for_no_tray blank-logon-exit 30
+  wine reg delete "$key" /v Velmora /f >/dev/null 2>&1
+}
+
+# "Settings" from the tray menu shows a minimised settings window restored.
+test_settings_from_the_menu_restores_a_minimised_window() {
+  local dir at file box
+  dir=$(new_app e2e-minimised)
+  start_app "$dir"
+  at=$(wait_for_tray minimised-start)
+  tray_menu $at Up Up Up Return
+  for _ in $(seq 1 20); do
+    file=$(shot minimised-shown)
+    box=$(windows_box "$file")
+    [ -n "$box" ] && [ "${box%% *}" -gt $(px 5000) ] && break
+    sleep 0.5
+  done
+  [ "${box%% *}" -gt $(px 5000) ] || fail "no settings window: $box"
+  # Minimised through its system menu, as the user does with the title bar's button.
+  xdotool key alt+space
+  sleep 1
+  xdotool key n
+  for _ in $(seq 1 20); do
+    box=$(windows_box "$(shot minimised-gone)")
+    [ -z "$box" ] || [ "${box%% *}" -lt $(px 5000) ] && break
+    sleep 0.5
+  done
+  [ -z "$box" ] || [ "${box%% *}" -lt $(px 5000) ] || fail "not minimised: $box"
+  tray_menu $at Up Up Up Return
+  for _ in $(seq 1 20); do
+    box=$(windows_box "$(shot minimised-restored)")
+    [ -n "$box" ] && [ "${box%% *}" -gt $(px 5000) ] && break
+    sleep 0.5
+  done
+  [ "${box%% *}" -gt $(px 5000) ] || fail "the settings window stayed minimised: $box"
+  exit_via_menu $at
+}
+
