@@ -523,7 +523,7 @@ TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {
   ASSERT_TRUE(GetIconInfo(backend.IconFor(&red), &info));
   BITMAP bm{};
   GetObjectW(info.hbmColor, sizeof(bm), &bm);
-  EXPECT_EQ(bm.bmWidth, 20);
+  EXPECT_EQ(bm.bmWidth, backend.TrayIconSize());  // the shell's size, not the picture's 20
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   backend.NotifyIcon(TrayOp::Delete, data);
