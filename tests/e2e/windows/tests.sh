@@ -214,10 +214,9 @@ test_settings_from_the_menu_restores_a_minimised_window() {
     sleep 0.5
   done
   [ "${box%% *}" -gt $(px 5000) ] || fail "no settings window: $box"
-  # Minimised through its system menu, as the user does with the title bar's button.
-  xdotool key alt+space
-  sleep 1
-  xdotool key n
+  # Minimised with the title bar's minimise button (left of the greyed maximise button).
+  set -- $box
+  xdotool mousemove $(( $3 + $1 - 48 )) $(( $4 + 11 )) click 1
   for _ in $(seq 1 20); do
     box=$(windows_box "$(shot minimised-gone)")
     [ -z "$box" ] || [ "${box%% *}" -lt $(px 5000) ] && break
