@@ -6,7 +6,8 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/deps.sh"
-velmora_install xvfb trayer xdotool imagemagick x11-utils openbox dbus lxqt-panel
+velmora_install xvfb trayer xdotool imagemagick x11-utils openbox dbus lxqt-panel \
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
     exit 1

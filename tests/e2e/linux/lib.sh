@@ -43,7 +43,8 @@ e2e_wait() {
 }
 
 # e2e_begin PROGRAM: a temp folder with a copy of PROGRAM (the program keeps Settings.inf beside
-# itself), a private XDG_CONFIG_HOME, and a fresh Xvfb on a free display.
+# itself), a private XDG_CONFIG_HOME, and a fresh Xvfb on a free display (Xorg with the
+# configuration file $E2E_XORG_CONF when that is set).
 e2e_begin() {
   local program=$1
   [ -x "$program" ] || e2e_fail "no program at $program"
@@ -69,7 +70,13 @@ e2e_start_display() {
   for tries in $(seq 20); do
     n=$((40 + (RANDOM % 60)))
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    if [ -n "${E2E_XORG_CONF:-}" ]; then
+      # Xorg with the dummy driver, for what Xvfb cannot do (several monitors through RandR).
+      Xorg ":$n" -config "$E2E_XORG_CONF" -noreset -nolisten tcp -novtswitch -sharevts \
+        -logfile "$E2E_TMP/xorg.log" >"$E2E_TMP/xvfb.log" 2>&1 &
+    else
+      Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    fi
     pid=$!
     local wait=100
     while ((wait-- > 0)) && kill -0 "$pid" 2>/dev/null &&
