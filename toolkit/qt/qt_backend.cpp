@@ -451,6 +451,13 @@ std::string QtBackend::PopupMenu(int window, const MenuItem& menu) {
     }
   };
   fill(popup, menu);
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    // Native Wayland gives a pop-up a place only next to a surface of the program that was
+    // just clicked; the click went to the panel, so the menu becomes a window of its own. A
+    // fixed size has tiling managers float it at its own size instead of filling the screen.
+    popup.ensurePolished();
+    popup.setFixedSize(popup.sizeHint());
+  }
   QAction* chosen = popup.exec(QCursor::pos());
   return chosen ? chosen->data().toString().toStdString() : std::string();
 }
