@@ -7,7 +7,7 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/deps.sh"
 velmora_install xvfb trayer xdotool imagemagick x11-utils openbox dbus lxqt-panel \
-  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
     exit 1
@@ -17,7 +17,8 @@ program=$(realpath "${1:-$root/build/velmora}")
 
 passed=0
 failed=0
-for test in "$root"/tests/e2e/linux/*_test.sh; do
+# sway_waybar.sh runs as a user of its own (sway refuses root), so it also runs by hand.
+for test in "$root"/tests/e2e/linux/*_test.sh "$root"/tests/e2e/linux/sway_waybar.sh; do
   name=$(basename "$test" .sh)
   if output=$(bash "$test" "$program" 2>&1); then
     echo "PASS $name"
