@@ -17,7 +17,8 @@ program=$(realpath "${1:-$root/build/velmora}")
 
 passed=0
 failed=0
-# sway_waybar.sh runs as a user of its own (sway refuses root), so it also runs by hand.
+# Plus sway with waybar, a Wayland session rather than an X display (as root it runs as a user
+# of its own: sway refuses root).
 for test in "$root"/tests/e2e/linux/*_test.sh "$root"/tests/e2e/linux/sway_waybar.sh; do
   name=$(basename "$test" .sh)
   if output=$(bash "$test" "$program" 2>&1); then
