@@ -69,7 +69,7 @@ input() {
 
 # poll SECONDS NAME TEST...: takes a screenshot NAME about twice a second until TEST FILE
 # succeeds (its output is kept in POLL_OUT), with SECONDS as a guard against a hang. Fails
-# as soon as the program is gone. Returns 1 when time runs out.
+# as soon as the program is gone (unless POLL_END_OK is set). Returns 1 when time runs out.
 poll() {
   local seconds=$1 name=$2 end file
   shift 2
@@ -77,6 +77,8 @@ poll() {
   while :; do
     file=$(shot "$name")
     if POLL_OUT=$("$@" "$file"); then return 0; fi
+    # After "Exit" the program may end before the menu is seen gone.
+    if [ -n "${POLL_END_OK:-}" ] && ! app_running; then return 0; fi
     must_run "while waiting for $name ($E2E_SHOTS/$name.png)"
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.5
@@ -228,11 +230,11 @@ tray_menu() {
   poll 20 menu menu_open || fail "the tray menu did not open (see $E2E_SHOTS/menu.png)"
   MENU_BEFORE=$(menu_items "$E2E_SHOTS/menu.png")
   for key in "$@"; do
-    input "key $key (highlighted before: ${MENU_BEFORE:-none})"
+    input "key $key (highlighted before: $(echo "${MENU_BEFORE:-none}" | paste -sd ';'))"
     xdotool key "$key"
     case $key in
       Return | Escape)
-        poll 20 menu-closed menu_closed ||
+        POLL_END_OK=1 poll 20 menu-closed menu_closed ||
           fail "the menu is still open after $key (see $E2E_SHOTS/menu-closed.png)"
         ;;
       *)
