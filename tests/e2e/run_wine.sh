@@ -99,6 +99,7 @@ export E2E_ROOT="$root" E2E_BUILD="$build" E2E_SHOTS="$shots" E2E_WORK="$work"
 . "$root/tests/e2e/windows/lib.sh"
 # shellcheck source=tests/e2e/windows/tests.sh
 . "$root/tests/e2e/windows/tests.sh"
+# shellcheck source=tests/e2e/windows/setup_tests.sh
 . "$root/tests/e2e/windows/setup_tests.sh"
 for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
   if [ -n "${VELMORA_E2E_FILTER:-}" ] && [[ "$t" != *$VELMORA_E2E_FILTER* ]]; then continue; fi

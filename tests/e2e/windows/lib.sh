@@ -182,21 +182,23 @@ new_app() {
   echo "$dir"
 }
 
-# start_app DIR: runs velmora.exe from its folder in the background, under a shell that writes
-# its exit code to $E2E_WORK/app.code; that shell's PID goes to $E2E_WORK/app.pid. The program's
-# output (Wine's trace when VELMORA_E2E_WINEDEBUG names channels) goes to $E2E_WORK/app.log.
+# start_app DIR: runs velmora.exe from its folder in the background; its PID (APP_PID) goes to
+# $E2E_WORK/app.pid so that the driver can end it when a test fails half-way, and the shell
+# that waits for it writes its exit code to $E2E_WORK/app.code. The program's output (Wine's
+# trace when VELMORA_E2E_WINEDEBUG names channels) goes to $E2E_WORK/app.log.
 start_app() {
-  rm -f "$E2E_WORK/app.code"
+  rm -f "$E2E_WORK/app.code" "$E2E_WORK/app.pid"
   (
     cd "$1" || exit
+    WINEDEBUG=${VELMORA_E2E_WINEDEBUG:-$WINEDEBUG} wine ./velmora.exe >"$E2E_WORK/app.log" 2>&1 &
+    echo "$!" >"$E2E_WORK/app.pid"
     code=0
-    WINEDEBUG=${VELMORA_E2E_WINEDEBUG:-$WINEDEBUG} wine ./velmora.exe >"$E2E_WORK/app.log" 2>&1 ||
-      code=$?
+    wait "$!" || code=$?
     echo "$code" >"$E2E_WORK/app.code"
   ) &
-  APP_PID=$!
-  echo "$APP_PID" >"$E2E_WORK/app.pid"
-  input "start velmora.exe in $1"
+  while [ ! -s "$E2E_WORK/app.pid" ]; do sleep 0.05; done  # written at once
+  APP_PID=$(cat "$E2E_WORK/app.pid")
+  input "start velmora.exe in $1 (pid $APP_PID)"
 }
 
 # wait_app_exit [SECONDS]: waits for the program started last; sets APP_CODE.
