@@ -10,10 +10,13 @@
 # started here is stopped again. Prints one line per test and "N passed, M failed".
 #   bash tests/e2e/run_wine.sh
 # Environment: VELMORA_WIN_BUILD (build folder, default build-windows), VELMORA_E2E_ONLY=1
-# (skip the build and ctest), VELMORA_E2E_FILTER (only end-to-end tests matching this pattern).
+# (skip the build and ctest), VELMORA_E2E_FILTER (only end-to-end tests matching this pattern),
+# VELMORA_E2E_WINEDEBUG (Wine's debug channels for velmora.exe, e.g. +timestamp,+menu,+msg; its
+# output is kept beside the screenshots when a test fails).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VELMORA_WIN_BUILD:-$root/build-windows}"
+# shellcheck source=scripts/deps.sh
 . "$root/scripts/deps.sh"
 velmora_install cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb \
   xdotool imagemagick fonts-liberation nsis unzip binutils
@@ -92,17 +95,25 @@ shots="$build/e2e-windows-shots"
 rm -rf "$shots"
 mkdir -p "$shots"
 export E2E_ROOT="$root" E2E_BUILD="$build" E2E_SHOTS="$shots" E2E_WORK="$work"
+# shellcheck source=tests/e2e/windows/lib.sh
 . "$root/tests/e2e/windows/lib.sh"
+# shellcheck source=tests/e2e/windows/tests.sh
 . "$root/tests/e2e/windows/tests.sh"
+# shellcheck source=tests/e2e/windows/setup_tests.sh
 . "$root/tests/e2e/windows/setup_tests.sh"
 for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
   if [ -n "${VELMORA_E2E_FILTER:-}" ] && [[ "$t" != *$VELMORA_E2E_FILTER* ]]; then continue; fi
-  if (set -eu; "$t") >"$work/$t.log" 2>&1; then
+  rm -f "$work/input.log" "$work/app.log" "$work/reported"
+  if (set -eu; trap on_test_exit EXIT; "$t") >"$work/$t.log" 2>&1; then
     echo "PASS $t"
     passed=$((passed + 1))
   else
     echo "FAIL $t"
-    sed 's/^/    /' "$work/$t.log" | tail -n 15
+    sed 's/^/    /' "$work/$t.log" | tail -n 40
+    if [ -s "$work/app.log" ]; then
+      cp "$work/app.log" "$shots/$t.app.log"
+      echo "    the program's output: $shots/$t.app.log"
+    fi
     failed=$((failed + 1))
     # A program left running (or its icon) must not confuse the next test: fresh server.
     if [ -f "$work/app.pid" ]; then

@@ -20,7 +20,10 @@ using win32::Win32Backend;
 
 class Recorder : public BackendEvents {
  public:
-  void OnTimer(int timer) override { Note("timer " + std::to_string(timer)); }
+  void OnTimer(int timer) override {
+    Note("timer " + std::to_string(timer));
+    if (onTimer) onTimer(timer);
+  }
   void OnClick(int control) override {
     Note("click " + std::to_string(control));
     if (onClick) onClick(control);
@@ -38,6 +41,7 @@ class Recorder : public BackendEvents {
   }
   std::vector<std::string> log;
   std::function<void(int)> onClick;
+  std::function<void(int)> onTimer;
 
  private:
   void Note(std::string entry) { log.push_back(std::move(entry)); }
@@ -393,6 +397,38 @@ TEST_F(Win32BackendTest, TimersTickThroughTheMessageLoop) {
   }
   backend.StopTimer(77);
   EXPECT_TRUE(events.Saw("timer 77"));
+}
+
+// The meter's tick pumps messages, and it runs while the tray menu is open: the keys typed
+// into the menu must still reach the menu.
+TEST_F(Win32BackendTest, KeysTypedIntoTheTrayMenuReachItWhileATickPumps) {
+  MenuItem show{"show", "Show", false, {}};
+  show.items = {MenuItem{"first", "First", false, {}}, MenuItem{"last", "Last", false, {}}};
+  MenuItem menu{"menu", "File", false, {show, MenuItem{"exit", "Exit", false, {}}}};
+  int ticks = 0;
+  events.onTimer = [&](int) {
+    ++ticks;
+    if (ticks == 1) {
+      std::vector<INPUT> keys;
+      for (WORD key : {VK_DOWN, VK_RIGHT, VK_UP, VK_RETURN}) {
+        for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+          INPUT in{};
+          in.type = INPUT_KEYBOARD;
+          in.ki.wVk = key;
+          in.ki.dwFlags = flags;
+          keys.push_back(in);
+        }
+      }
+      ASSERT_EQ(SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+      backend.PumpEvents();
+    } else if (ticks == 100) {
+      EndMenu();  // the keys were lost: end the menu rather than wait for ever
+    }
+  };
+  backend.StartTimer(77, 50);
+  const std::string chosen = backend.PopupMenu(kWindow, menu);
+  backend.StopTimer(77);
+  EXPECT_EQ(chosen, "last") << "after " << ticks << " ticks";
 }
 
 TEST_F(Win32BackendTest, TheTrayCallbackBecomesAMouseMoveOfTheOwningControl) {

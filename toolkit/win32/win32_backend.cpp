@@ -456,8 +456,12 @@ void Win32Backend::StopTimer(int timer) {
 }
 
 void Win32Backend::PumpEvents() {
+  // A tick may pump while the tray menu or a message box is open: their input stays queued
+  // for their own loop, or a key pressed in the menu would be lost.
+  const UINT take =
+      modalLoops_ > 0 ? PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE : PM_REMOVE;
   MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, take)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns it
       return;
@@ -470,9 +474,12 @@ void Win32Backend::PumpEvents() {
 }
 
 void Win32Backend::MessageBox(const std::string& text, const std::string& title) {
+  ++modalLoops_;
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
               MB_OK | MB_SETFOREGROUND | MB_TASKMODAL);
+  --modalLoops_;
 }
+
 void Win32Backend::End() {
   if (endAction_) {
     endAction_();

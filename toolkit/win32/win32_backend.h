@@ -148,6 +148,8 @@ class Win32Backend : public Backend {
   bool trayPending_ = false;
   unsigned trayRetryMs_ = 3000;
   ShellCall shell_;
+  // Set while a menu or message box runs its own message loop: the keys and clicks are its.
+  int modalLoops_ = 0;
 };
 
 }  // namespace vel::win32

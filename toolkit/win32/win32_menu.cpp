@@ -34,9 +34,11 @@ std::string Win32Backend::PopupMenu(int /*window*/, const MenuItem& menu) {
   // so the host shows itself for the while: one pixel under the menu's corner.
   SetWindowPos(host_, HWND_TOPMOST, at.x, at.y, 1, 1, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetForegroundWindow(host_);
+  ++modalLoops_;
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
       at.y, 0, host_, nullptr));
+  --modalLoops_;
   PostMessageW(host_, WM_NULL, 0, 0);
   ShowWindow(host_, SW_HIDE);
   DestroyMenu(popup);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests: a private X display with a tray host, a private copy of the
 # program, and helpers to find windows and colours on screen. Sourced, never run.
 #
@@ -9,12 +10,37 @@ E2E_PIDS=()
 E2E_TMP=""
 E2E_LOG=""
 
+# Ends the test with a message, the program's state (running, or its exit code) and the last
+# input sent to it.
 e2e_fail() {
   echo "  $*" >&2
+  if [ -n "${E2E_PROGRAM_PID:-}" ]; then echo "  program: $(e2e_program_state)" >&2; fi
+  if [ -n "$E2E_TMP" ] && [ -s "$E2E_TMP/input.log" ]; then
+    echo "  input sent (last 8):" >&2
+    tail -n 8 "$E2E_TMP/input.log" | sed 's/^/    /' >&2
+  fi
   if [ -n "${E2E_XVFB_PID:-}" ] && ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
     echo "  (the X server $DISPLAY has ended: $(cat "$E2E_TMP/xvfb.log"))" >&2
   fi
   exit 1
+}
+
+# "still running" or "ended, exit code N" for the program started last.
+e2e_program_state() {
+  if [ -z "${E2E_PROGRAM_CODE:-}" ]; then
+    if kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; then
+      echo "still running"
+      return
+    fi
+    E2E_PROGRAM_CODE=0
+    wait "$E2E_PROGRAM_PID" 2>/dev/null || E2E_PROGRAM_CODE=$?
+  fi
+  echo "ended, exit code $E2E_PROGRAM_CODE"
+}
+
+# e2e_input WHAT...: notes input sent to the screen, for the report of a failure.
+e2e_input() {
+  [ -n "$E2E_TMP" ] && echo "$(date +%T.%N | cut -c1-12) $*" >>"$E2E_TMP/input.log"
 }
 
 e2e_cleanup() {
@@ -54,7 +80,8 @@ e2e_begin() {
   cp "$program" "$E2E_TMP/app/velmora"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   E2E_LOG="$E2E_TMP/velmora.log"
   e2e_start_display
 }
@@ -84,7 +111,7 @@ e2e_start_display() {
       sleep 0.1
     done
     if e2e_display_ours "$n" "$pid" >/dev/null 2>&1; then
-      E2E_PIDS+=($pid)
+      E2E_PIDS+=("$pid")
       E2E_XVFB_PID=$pid
       export DISPLAY=":$n"
       return 0
@@ -99,7 +126,7 @@ e2e_start_display() {
 e2e_start_tray() {
   trayer --edge bottom --align right --widthtype request --height 24 >>"$E2E_TMP/trayer.log" 2>&1 &
   E2E_TRAY_PID=$!
-  E2E_PIDS+=($E2E_TRAY_PID)
+  E2E_PIDS+=("$E2E_TRAY_PID")
   e2e_wait 10 e2e_tray_panel ||
     e2e_fail "trayer did not start ($(kill -0 $E2E_TRAY_PID 2>/dev/null && echo running || echo ended)): $(cat "$E2E_TMP/trayer.log"; xwininfo -root -tree | grep -c trayer)"
 }
@@ -115,7 +142,9 @@ e2e_tray_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")';
 e2e_start_program() {
   (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
-  E2E_PIDS+=($E2E_PROGRAM_PID)
+  E2E_PROGRAM_CODE=""
+  E2E_PIDS+=("$E2E_PROGRAM_PID")
+  e2e_input "start the program (pid $E2E_PROGRAM_PID)"
 }
 
 e2e_program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
@@ -123,7 +152,8 @@ e2e_program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
 # Waits for the program to end by itself and returns its exit code.
 e2e_wait_program_end() {
   e2e_wait 15 sh -c "! kill -0 $E2E_PROGRAM_PID" || return 1
-  wait "$E2E_PROGRAM_PID"
+  e2e_program_state >/dev/null
+  return "$E2E_PROGRAM_CODE"
 }
 
 # The docked icon: "X Y W H" of the program's window inside the tray host, in root coordinates.
@@ -173,7 +203,7 @@ e2e_load_cpu() {
   local i
   for i in $(seq "$(nproc)"); do
     sh -c 'while :; do :; done' &
-    E2E_PIDS+=($!)
+    E2E_PIDS+=("$!")
   done
 }
 
@@ -195,6 +225,7 @@ e2e_count_colour() {
 e2e_open_tray_menu() {
   local x y w h
   read -r x y w h < <(e2e_tray_icon) || e2e_fail "no docked tray icon"
+  e2e_input "click $((x + w / 2)),$((y + h / 2)) with button ${1:-1}"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "${1:-1}"
   e2e_wait 10 e2e_menu_open || e2e_fail "the tray menu did not open"
 }
@@ -209,9 +240,42 @@ e2e_menu_open() {
   return 1
 }
 
-# Chooses a menu item with the keyboard: the keys as xdotool names them.
+# Chooses a menu item with the keyboard: the keys as xdotool names them. Each key is pressed
+# once the last one shows (the highlight moved, a submenu opened or closed, the menu went), so
+# that no key reaches a menu that is not there yet.
 e2e_menu_keys() {
-  xdotool key --delay 150 "$@"
+  local key before
+  e2e_wait 10 e2e_popups_steady || e2e_fail "the menu did not settle"
+  before=$(e2e_popups)
+  for key in "$@"; do
+    e2e_input "key $key"
+    xdotool key "$key"
+    e2e_wait 10 e2e_popups_changed "$before" ||
+      e2e_fail "the menu did not change after $key: $(e2e_popups | cut -d ' ' -f 1,2 | paste -sd ';')"
+    e2e_wait 10 e2e_popups_steady || e2e_fail "the menu did not settle after $key"
+    before=$(e2e_popups)
+  done
+}
+
+# The open menus (any override-redirect window on the screen: the program's own menus and a
+# panel's copy of them): one "ID WxH+X+Y CHECKSUM" line each, the checksum of its pixels.
+e2e_popups() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+    xwininfo -id "$id" 2>/dev/null | awk '/Override Redirect State: yes/ { o = 1 }
+      /Map State: IsViewable/ { v = 1 } END { exit !(o && v) }' || continue
+    echo "$id $(xwininfo -id "$id" | awk '/-geometry/ { print $2 }') $(import -window "$id" rgb:- 2>/dev/null | md5sum | cut -c 1-12)"
+  done
+}
+
+e2e_popups_changed() { [ "$(e2e_popups)" != "$1" ]; }
+
+# The menus look the same twice in a row: drawn, not being drawn.
+e2e_popups_steady() {
+  local first
+  first=$(e2e_popups)
+  sleep 0.1
+  [ "$(e2e_popups)" = "$first" ]
 }
 
 # The settings file written after a run in which only the graph display was chosen.
@@ -243,7 +307,7 @@ e2e_number_icon_pixels() {
 # A light window manager, for what only a manager shows (frames, the above-others state).
 e2e_start_wm() {
   openbox >"$E2E_TMP/wm.log" 2>&1 &
-  E2E_PIDS+=($!)
+  E2E_PIDS+=("$!")
   e2e_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     e2e_fail "the window manager did not start on $DISPLAY: $(cat "$E2E_TMP/wm.log")"
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tray icon without a notification area: the program keeps running and says so once; the
 # icon docks when a tray host starts, and again after the host is restarted, and its menu works.
+# shellcheck source=tests/e2e/linux/lib.sh
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 e2e_start_program
@@ -10,11 +11,15 @@ e2e_program_running || e2e_fail "the program ended without a tray"
 for round in first second; do
   e2e_start_tray
   e2e_wait 20 e2e_tray_icon || e2e_fail "the icon did not dock in the $round tray"
-  sleep 2  # a tick or two, so the picture is drawn
   shot="$E2E_TMP/tray-$round.png"
-  e2e_shot "$shot"
+  # The picture comes with the next tick.
+  number_icon() {
+    e2e_shot "$shot" && read -r background digits < <(e2e_number_icon_pixels "$shot") &&
+      [ "$background" -ge 100 ] && [ "$digits" -ge 10 ]
+  }
+  e2e_wait 20 number_icon || true  # what is missing is told below
   read -r background digits < <(e2e_number_icon_pixels "$shot")
-  [ "$background" -ge 100 ] && [ "$digits" -ge 10 ] ||
+  { [ "$background" -ge 100 ] && [ "$digits" -ge 10 ]; } ||
     e2e_fail "no number icon in the $round tray (background $background, digits $digits)"
   [ "$round" = second ] || e2e_stop_tray
 done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The setup program and the portable zip (cpack in the Windows build folder), sourced by
 # tests/e2e/run_wine.sh after tests.sh; uses its helpers.
 
@@ -12,7 +13,7 @@ test_portable_zip_holds_the_program_in_one_folder() {
 }
 
 test_setup_installs_per_user_and_uninstalls_cleanly() {
-  local setup lnk target folder appdata version at
+  local setup lnk target folder appdata version
   setup=$(ls "$E2E_BUILD"/packages/velmora-*-setup.exe) || fail "no setup in $E2E_BUILD/packages"
   version=$(basename "$setup" | sed 's/^velmora-\(.*\)-setup\.exe$/\1/')
   wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1 || true
@@ -56,8 +57,7 @@ test_setup_installs_per_user_and_uninstalls_cleanly() {
 
   # The silent uninstaller copies itself away and returns at once: wait for its work.
   wine "$folder/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
-  local i
-  for i in $(seq 1 120); do
+  for _ in $(seq 1 120); do
     [ ! -e "$folder" ] && break
     sleep 0.5
   done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End-to-end tests of velmora.exe under Wine, one function each (test_*), run by
 # tests/e2e/run_wine.sh in a subshell with lib.sh loaded. A test prints why it failed and
 # exits non-zero; screenshots stay in $E2E_SHOTS.
@@ -19,23 +20,33 @@ test_graph_window_and_tray_icon_from_the_settings_file() {
   dir=$(new_app e2e-graph "$GRAPH_FILE")
   start_app "$dir"
   at=$(wait_for_tray graph-start)
-  sleep 2
-  file=$(shot graph-window)
   # The graph picture: black, 241 x 65 pixels less its 2-pixel border, clipped by the client
-  # area of 239 x 65; "Upper Center" puts it at the top, centred.
-  box=$(color_box "$file" 'rgb(0,0,0)' "${SCREEN_W}x200+0+18")  # below the caption
-  [ -n "$box" ] || fail "no graph picture on the screen"
-  set -- $box
+  # area of 239 x 65; "Upper Center" puts it at the top, centred. Its label comes with the
+  # first reading.
+  poll 20 graph-window graph_drawn || fail "no graph picture with its label: '$POLL_OUT'"
+  file="$E2E_SHOTS/graph-window.png"
+  read -r -a box <<<"$POLL_OUT"
+  set -- "${box[@]}"
   echo "graph picture: ${1}x${2} at $3,$4"
-  [ "$1" -ge 232 ] && [ "$1" -le 240 ] || fail "graph picture ${1} pixels wide"
-  [ "$2" -ge 58 ] && [ "$2" -le 64 ] || fail "graph picture ${2} pixels high"
+  between "$1" 232 240 || fail "graph picture ${1} pixels wide"
+  between "$2" 58 64 || fail "graph picture ${2} pixels high"
   local centre=$(( $3 + $1 / 2 ))
-  [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "not centred: middle at $centre"
+  between "$centre" 508 516 || fail "not centred: middle at $centre"
   [ "$4" -le 40 ] || fail "not at the top: $4"
   # The white label over it ("N%"), and the graph line.
   [ "$(color_count "$file" 'rgb(255,255,255)' "${1}x${2}+$3+$4")" -gt 20 ] ||
     fail "no white label or graph line in the picture"
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
+}
+
+# graph_drawn FILE: the box of the black graph picture below the caption once white shows in it.
+graph_drawn() {
+  local box
+  box=$(color_box "$1" 'rgb(0,0,0)' "${SCREEN_W}x200+0+18")
+  echo "$box"
+  [ -n "$box" ] || return 1
+  read -r -a box <<<"$box"
+  [ "$(color_count "$1" 'rgb(255,255,255)' "${box[0]}x${box[1]}+${box[2]}+${box[3]}")" -gt 20 ]
 }
 
 test_exit_writes_the_settings_file_byte_for_byte() {
@@ -43,10 +54,11 @@ test_exit_writes_the_settings_file_byte_for_byte() {
   dir=$(new_app e2e-exit "$GRAPH_FILE")
   start_app "$dir"
   at=$(wait_for_tray exit-start)
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
   cmp "$dir/Settings.inf" "$GRAPH_FILE" || fail "Settings.inf differs from what was read"
-  [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "Settings.inf velmora.exe " ] ||
-    fail "left in the folder: $(ls -A "$dir" | tr '\n' ' ')"
+  local left
+  left=$(cd "$dir" && printf '%s ' .[!.]* * | sed 's/\.\[!\.\]\* //')
+  [ "$left" = "Settings.inf velmora.exe " ] || fail "left in the folder: $left"
   wait_for_no_tray exit-after
 }
 
@@ -55,11 +67,11 @@ test_first_start_without_a_file_writes_the_design_values() {
   dir=$(new_app e2e-first)
   start_app "$dir"
   at=$(wait_for_tray first-start)
-  sleep 2
-  file=$(shot first-start-screen)
-  # No display mode is chosen: no meter window, only the icon.
+  # No display mode is chosen: no meter window, only the icon (a window chosen by the settings
+  # shows before the icon is added).
+  file="$E2E_SHOTS/first-start.png"
   no_windows "$file" || fail "a window is showing: $(windows_box "$file")"
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
   design_file >"$E2E_WORK/design.inf"
   cmp "$dir/Settings.inf" "$E2E_WORK/design.inf" || fail "Settings.inf is not the design values"
 }
@@ -73,7 +85,7 @@ test_start_with_system_writes_the_run_value() {
   at=$(wait_for_tray autostart-start)
   value=$(run_key_value)
   [ "$value" = '"C:\e2e-autostart\velmora.exe"' ] || fail "Run value: '$value'"
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
   grep -q $'^scheck2=1\r$' "$dir/Settings.inf" || fail "scheck2 not kept"
 
   # A saved clear box removes nothing at start.
@@ -81,7 +93,7 @@ test_start_with_system_writes_the_run_value() {
   start_app "$dir"
   at=$(wait_for_tray autostart-clear)
   [ "$(run_key_value)" = '"C:\e2e-autostart\velmora.exe"' ] || fail "the value went at a start"
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
   wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Velmora /f >/dev/null 2>&1
 }
 
@@ -95,11 +107,11 @@ test_taskbar_created_brings_the_icon_back() {
   wait_for_no_tray taskbar-lost 10
   wine "$E2E_BUILD/tests/win32/broadcast_taskbar_created.exe" || fail "helper failed (broadcast)"
   at=$(wait_for_tray taskbar-back 15)
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
 }
 
 test_each_display_mode_shows_its_window_at_the_top() {
-  local dir at file box n
+  local dir at box n
   dir=$(new_app e2e-modes)
   start_app "$dir"
   at=$(wait_for_tray modes-start)
@@ -115,64 +127,76 @@ test_each_display_mode_shows_its_window_at_the_top() {
       3) keys+=(Up Up) ;;
       4) keys+=(Up) ;;
     esac
-    tray_menu $at "${keys[@]}" Return
-    sleep 2
-    file=$(shot "mode-${names[$n]}")
-    box=$(windows_box "$file")
-    [ -n "$box" ] || fail "${names[$n]}: no window"
-    set -- $box
+    tray_menu "${at% *}" "${at#* }" "${keys[@]}" Return
     local cw ch
     cw=$(px "${widths[$n]}")
     ch=$(px "${heights[$n]}")
+    # The window of the mode, once its outer size is the client area plus a frame.
+    WANT_W=$cw WANT_H=$ch poll 20 "mode-${names[$n]}" window_around ||
+      fail "${names[$n]}: no window for a client area of ${cw}x${ch}; seen: '$POLL_OUT'"
+    read -r -a box <<<"$POLL_OUT"
+    set -- "${box[@]}"
     echo "${names[$n]}: window ${1}x${2} at $3,$4 for a client area of ${cw}x${ch}"
     # Outer size: the client area plus a tool window's frame and small caption.
-    [ $(( $1 - cw )) -ge 2 ] && [ $(( $1 - cw )) -le 12 ] || fail "${names[$n]}: width $1"
-    [ $(( $2 - ch )) -ge 10 ] && [ $(( $2 - ch )) -le 32 ] || fail "${names[$n]}: height $2"
+    between $(( $1 - cw )) 2 12 || fail "${names[$n]}: width $1"
+    between $(( $2 - ch )) 10 32 || fail "${names[$n]}: height $2"
     [ "$4" -le 1 ] || fail "${names[$n]}: top at $4"
     local centre=$(( $3 + $1 / 2 ))
-    [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "${names[$n]}: middle at $centre"
+    between "$centre" 508 516 || fail "${names[$n]}: middle at $centre"
   done
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
   grep -q $'^soption10=True\r$' "$dir/Settings.inf" || fail "the last mode was not saved"
 }
 
+# window_around FILE: the box of the windows; true once it is a frame around a client area of
+# WANT_W x WANT_H (a tool window's frame and small caption; any height when WANT_H is empty).
+window_around() {
+  local box
+  box=$(windows_box "$1")
+  echo "$box"
+  [ -n "$box" ] || return 1
+  read -r -a box <<<"$box"
+  between $((box[0] - ${WANT_W:?})) 2 12 && { [ -z "$WANT_H" ] || between $((box[1] - WANT_H)) 10 32; }
+}
+
+about_shown() { [ "$(color_count "$1" 'rgb(192,192,192)')" -gt 200 ]; }
+about_gone() { [ "$(color_count "$1" 'rgb(192,192,192)')" -lt 50 ]; }
+
 test_settings_and_about_windows_open_from_the_menu_and_close() {
-  local dir at file
+  local dir at box
   dir=$(new_app e2e-windows)
   start_app "$dir"
   at=$(wait_for_tray windows-start)
 
   # "Settings": the window with its frames and the decorative picture, centred.
-  tray_menu $at Up Up Up Return
-  sleep 2
-  file=$(shot settings-window)
-  set -- $(windows_box "$file")
+  tray_menu "${at% *}" "${at#* }" Up Up Up Return
+  WANT_W=$(px 5460) WANT_H="" poll 20 settings-window window_around ||
+    fail "no settings window of $(px 5460) pixels wide; seen: '$POLL_OUT'"
+  read -r -a box <<<"$POLL_OUT"
+  set -- "${box[@]}"
   echo "settings window: ${1}x${2} at $3,$4"
-  [ $(( $1 - $(px 5460) )) -ge 2 ] && [ $(( $1 - $(px 5460) )) -le 12 ] || fail "settings width $1"
   local centre=$(( $3 + $1 / 2 ))
-  [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "settings window not centred: $centre"
+  between "$centre" 508 516 || fail "settings window not centred: $centre"
   # Its close box hides it; the program goes on.
+  input "click the close box at $(( $3 + $1 - 10 )),$(( $4 + 10 ))"
   xdotool mousemove $(( $3 + $1 - 10 )) $(( $4 + 10 )) click 1
-  sleep 1.5
-  no_windows "$(shot settings-closed)" || fail "the settings window is still there"
+  poll 10 settings-closed no_windows || fail "the settings window is still there"
 
   # "About": the program icon's grey diamond appears; Esc presses OK and closes it.
-  tray_menu $at Up Up Return
-  sleep 2
-  file=$(shot about-window)
-  [ "$(color_count "$file" 'rgb(192,192,192)')" -gt 200 ] || fail "no program icon in the about window"
+  tray_menu "${at% *}" "${at#* }" Up Up Return
+  poll 20 about-window about_shown || fail "no program icon in the about window"
   # It floats on top, and showing it from the menu gives it the keyboard: Esc works at once.
+  input "key Escape"
   xdotool key Escape
-  sleep 1.5
-  [ "$(color_count "$(shot about-closed)" 'rgb(192,192,192)')" -lt 50 ] || fail "the about window stayed"
-  exit_via_menu $at
+  poll 10 about-closed about_gone || fail "the about window stayed"
+  exit_via_menu "${at% *}" "${at#* }"
 }
 
 # At logon Windows runs each Run value as a command line. A bare path with a blank would run
 # C:\e2e space\Vel.exe (a decoy here) before C:\e2e space\Vel mora\velmora.exe; the quoted
 # value runs the program. wineboot runs the Run values as a logon does.
 test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
-  local dir parent at i
+  local dir parent at
   parent="$WINEPREFIX/drive_c/e2e space"
   dir=$(new_app 'e2e space/Vel mora')
   cp "$E2E_BUILD/tests/win32/decoy.exe" "$parent/Vel.exe"
@@ -180,7 +204,7 @@ test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
   # The value an earlier version wrote: the decoy runs (so this test can see the fault).
   wine reg add "$key" /v Velmora /d 'C:\e2e space\Vel mora\velmora.exe' /f >/dev/null 2>&1
   wine wineboot >/dev/null 2>&1
-  for i in $(seq 1 60); do [ -e "$parent/decoy-ran.txt" ] && break; sleep 0.5; done
+  for _ in $(seq 1 60); do [ -e "$parent/decoy-ran.txt" ] && break; sleep 0.5; done
   [ -e "$parent/decoy-ran.txt" ] || fail "the bare value did not reach the decoy: the test cannot see the fault"
   rm -f "$parent/decoy-ran.txt"
 
@@ -189,13 +213,13 @@ test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
   start_app "$dir"
   at=$(wait_for_tray blank-start)
   [ "$(run_key_value)" = '"C:\e2e space\Vel mora\velmora.exe"' ] || fail "Run value: '$(run_key_value)'"
-  exit_via_menu $at
+  exit_via_menu "${at% *}" "${at#* }"
 
   # The logon: the program itself starts, the decoy does not.
   wine wineboot >/dev/null 2>&1
   at=$(wait_for_tray blank-logon)
   [ ! -e "$parent/decoy-ran.txt" ] || fail "the decoy ran at logon"
-  tray_menu $at Up Return
+  tray_menu "${at% *}" "${at#* }" Up Return
   wait_for_no_tray blank-logon-exit 30
   wine reg delete "$key" /v Velmora /f >/dev/null 2>&1
 }
@@ -206,30 +230,30 @@ test_settings_from_the_menu_restores_a_minimised_window() {
   dir=$(new_app e2e-minimised)
   start_app "$dir"
   at=$(wait_for_tray minimised-start)
-  tray_menu $at Up Up Up Return
+  tray_menu "${at% *}" "${at#* }" Up Up Up Return
   for _ in $(seq 1 20); do
     file=$(shot minimised-shown)
     box=$(windows_box "$file")
-    [ -n "$box" ] && [ "${box%% *}" -gt $(px 5000) ] && break
+    [ -n "$box" ] && [ "${box%% *}" -gt "$(px 5000)" ] && break
     sleep 0.5
   done
-  [ "${box%% *}" -gt $(px 5000) ] || fail "no settings window: $box"
+  [ "${box%% *}" -gt "$(px 5000)" ] || fail "no settings window: $box"
   # Minimised with the title bar's minimise button (left of the greyed maximise button).
   set -- $box
   xdotool mousemove $(( $3 + $1 - 48 )) $(( $4 + 11 )) click 1
   for _ in $(seq 1 20); do
     box=$(windows_box "$(shot minimised-gone)")
-    [ -z "$box" ] || [ "${box%% *}" -lt $(px 5000) ] && break
+    [ -z "$box" ] || [ "${box%% *}" -lt "$(px 5000)" ] && break
     sleep 0.5
   done
-  [ -z "$box" ] || [ "${box%% *}" -lt $(px 5000) ] || fail "not minimised: $box"
-  tray_menu $at Up Up Up Return
+  [ -z "$box" ] || [ "${box%% *}" -lt "$(px 5000)" ] || fail "not minimised: $box"
+  tray_menu "${at% *}" "${at#* }" Up Up Up Return
   for _ in $(seq 1 20); do
     box=$(windows_box "$(shot minimised-restored)")
-    [ -n "$box" ] && [ "${box%% *}" -gt $(px 5000) ] && break
+    [ -n "$box" ] && [ "${box%% *}" -gt "$(px 5000)" ] && break
     sleep 0.5
   done
-  [ "${box%% *}" -gt $(px 5000) ] || fail "the settings window stayed minimised: $box"
-  exit_via_menu $at
+  [ "${box%% *}" -gt "$(px 5000)" ] || fail "the settings window stayed minimised: $box"
+  exit_via_menu "${at% *}" "${at#* }"
 }
 
