@@ -3,7 +3,7 @@
 #pragma once
 
 #include "about/system_tools.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 

@@ -1,14 +1,14 @@
-// The Windows program: the Win32 back end under the form runtime, then the controller.
+// The Windows program: the Win32 back end under the form runtime, then the program's forms.
+#include "app/program.h"
+#include "app/running_facts_win32.h"
 #include "build_info.h"
-#include "controller/program.h"
+#include "text/wide_text.h"
+#include "toolkit/app_facts.h"
 #include "toolkit/application.h"
-#include "toolkit/win32/module_facts.h"
-#include "toolkit/win32/wide_text.h"
 #include "toolkit/win32/win32_backend.h"
 
 #include <cwchar>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -30,7 +30,7 @@ bool WriteAll(HANDLE out, const std::string& text) {
 // into the console of the command prompt it was typed in, else (from a shortcut or the Run
 // box) into a message box.
 int PrintVersion() {
-  const std::string line = std::string("velmora ") + VELMORA_VERSION_TEXT + "\r\n";
+  const std::string line = std::string(vel::kProgramFileName) + " " + VELMORA_VERSION_TEXT + "\r\n";
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE && WriteAll(out, line)) return 0;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -41,8 +41,9 @@ int PrintVersion() {
     FreeConsole();
     if (ok) return 0;
   }
-  const std::wstring text = vel::Widen(std::string("Velmora ") + VELMORA_VERSION_TEXT);
-  MessageBoxW(nullptr, text.c_str(), L"Velmora", MB_OK | MB_ICONINFORMATION);
+  const std::wstring title = vel::Widen(vel::kProgramName);
+  const std::wstring text = title + L" " + vel::Widen(VELMORA_VERSION_TEXT);
+  MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   return 0;
 }
 
@@ -53,9 +54,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   const vel::AppFacts facts = vel::RunningModuleFacts();
   vel::win32::Win32Backend backend(instance);
   vel::Application app(backend, facts);
-  vel::ProgramServices services = vel::PlatformServices(facts);
-  services.webPage = VELMORA_HOMEPAGE;
-  vel::Program program(app, std::move(services));
+  vel::Program program(app, vel::PlatformServices(facts));
   program.Start();
   return backend.Run();
 }

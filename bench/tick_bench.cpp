@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controller/frm_main.h"
-#include "controller/program.h"
+#include "app/program.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/headless/headless_backend.h"

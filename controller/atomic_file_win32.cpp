@@ -5,7 +5,7 @@
 
 #include "controller/atomic_file.h"
 #include "controller/utf8_path.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 // after windows.h
 #include <bcrypt.h>
 
@@ -14,12 +14,14 @@ namespace {
 
 // Eight random letters and digits from the system's generator.
 std::wstring RandomSuffix() {
-  static constexpr wchar_t kChars[] = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static constexpr wchar_t kChars[] =
+      L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   unsigned char bytes[8] = {};
   if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
     // Still unique enough with the exclusive create below; only the guessing gets easier.
     const unsigned long long mix = GetTickCount64() ^ (GetCurrentProcessId() * 2654435761ull);
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
   }
   std::wstring suffix;
   for (unsigned char b : bytes) suffix += kChars[b % 62];
@@ -72,7 +74,8 @@ void RemoveStaleTempFiles(const std::string& path) {
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
     if (!IsTempNameFor(Narrow(found.cFileName), fileName)) continue;
     DeleteFileW((target.parent_path() / found.cFileName).wstring().c_str());
   } while (FindNextFileW(search, &found));

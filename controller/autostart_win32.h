@@ -4,7 +4,7 @@
 #include <string>
 
 #include "controller/autostart.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 

@@ -17,7 +17,6 @@
 namespace vel {
 namespace {
 
-constexpr char kProgramName[] = "Velmora";
 constexpr char kReadingFailed[] = "Error while retrieving CPU usage";
 constexpr std::uint32_t kTrayRecordSize = 88;
 constexpr std::uint32_t kTrayFlags = 7;  // message, icon and tip

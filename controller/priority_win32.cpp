@@ -1,6 +1,6 @@
 #include "controller/priority.h"
 
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 

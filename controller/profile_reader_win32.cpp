@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "controller/profile_reader.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 

@@ -1,7 +1,7 @@
 #include "controller/settings_location.h"
 
 #include "controller/settings_location_win32.h"
-#include "toolkit/win32/wide_text.h"  // first of the Windows headers: the W variants
+#include "text/wide_text.h"  // first of the Windows headers: the W variants
 
 #include <shlobj.h>
 

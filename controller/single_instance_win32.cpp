@@ -1,7 +1,7 @@
 #include <string>
 
 #include "controller/single_instance.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "controller/small_file.h"
 #include "controller/utf8_path.h"
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel {
 namespace {

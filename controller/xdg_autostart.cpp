@@ -6,6 +6,7 @@
 
 #include "controller/atomic_file.h"
 #include "controller/utf8_path.h"
+#include "toolkit/app_facts.h"
 
 namespace vel {
 namespace {
@@ -18,7 +19,7 @@ std::string EntryFileName(const std::string& programName) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     name += plain ? c : '_';
   }
-  return (name.empty() ? std::string("velmora") : name) + ".desktop";
+  return (name.empty() ? std::string(kProgramFileName) : name) + ".desktop";
 }
 
 // The string escapes of desktop-entry values.

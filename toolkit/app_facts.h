@@ -5,10 +5,15 @@
 
 namespace vel {
 
+// The program's name as the user reads it (captions, message boxes, the Run value) and as files
+// and desktop entries spell it.
+inline constexpr char kProgramName[] = "Velmora";
+inline constexpr char kProgramFileName[] = "velmora";
+
 struct AppFacts {
   std::string directory;  // the executable's folder, without a trailing separator
   std::string exeName;    // the executable's file name without extension
-  std::string title = "Velmora";
+  std::string title = kProgramName;
   int major = 1, minor = 0, revision = 0;
 };
 

@@ -41,7 +41,7 @@ void Application::MsgBox(const std::string& text) {
   Flush();
   // The back end is promised a title: without one, the executable's name stands in.
   const std::string& title = !facts_.title.empty() ? facts_.title : facts_.exeName;
-  backend_.MessageBox(text, title.empty() ? std::string("Velmora") : title);
+  backend_.MessageBox(text, title.empty() ? std::string(kProgramName) : title);
 }
 
 void Application::End() {

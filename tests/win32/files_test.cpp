@@ -15,7 +15,7 @@
 #include "resources/program_icon.h"
 #include "resources/win32/ico_file.h"
 #include "tests/win32/scratch.h"
-#include "toolkit/win32/module_facts.h"
+#include "app/running_facts_win32.h"
 
 namespace vel {
 namespace {

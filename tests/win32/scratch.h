@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/win32/wide_text.h"
+#include "text/wide_text.h"
 
 namespace vel::test {
 

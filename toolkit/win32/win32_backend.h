@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "text/wide_text.h"
 #include "toolkit/backend.h"
-#include "toolkit/win32/wide_text.h"
 #include "toolkit/win32/win32_gdi.h"
 
 #include <shellapi.h>

@@ -16,7 +16,7 @@
 
 #include "controller/autostart.h"
 #include "controller/frm_main.h"
-#include "controller/program.h"
+#include "app/program.h"
 #include "sampling/load_sampler.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"

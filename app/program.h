@@ -1,5 +1,6 @@
 // The whole program over a form runtime: builds every form and starts the controller.
-// A back end's main() makes the Application, then a Program, then runs its event loop.
+// Each main (app/main_*.cpp) makes a back end, the Application, then a Program, then runs the
+// back end's event loop.
 #pragma once
 
 #include <functional>
@@ -16,11 +17,11 @@ namespace vel {
 class FrmMain;
 
 struct ProgramServices {
-  SamplerFactory samplers;                 // CreatePlatformSampler in the real program
+  SamplerFactory samplers;  // CreatePlatformSampler in the real program
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<SystemTools> tools;
-  std::function<void()> raisePriority;     // RaisePlatformPriority in the real program
-  std::string settingsPath;                // full path of Settings.inf
+  std::function<void()> raisePriority;  // RaisePlatformPriority in the real program
+  std::string settingsPath;             // full path of Settings.inf
   std::string webPage;  // opened by the about window; none yet when empty (VELMORA_HOMEPAGE)
 };
 

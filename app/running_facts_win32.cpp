@@ -1,11 +1,12 @@
-#include "toolkit/win32/module_facts.h"
+#include "app/running_facts_win32.h"
 
-#include "toolkit/win32/wide_text.h"
+#include "app/running_facts.h"
+#include "text/wide_text.h"
 
 namespace vel {
 
 AppFacts FactsFromModulePath(const std::wstring& path) {
-  AppFacts facts;
+  AppFacts facts = BuildFacts();
   const std::size_t slash = path.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
   std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -13,11 +14,6 @@ AppFacts FactsFromModulePath(const std::wstring& path) {
   if (dot != std::wstring::npos && dot > 0) file.resize(dot);
   facts.directory = Narrow(folder);
   facts.exeName = Narrow(file);
-#ifdef VELMORA_VERSION_MAJOR
-  facts.major = VELMORA_VERSION_MAJOR;
-  facts.minor = VELMORA_VERSION_MINOR;
-  facts.revision = VELMORA_VERSION_PATCH;
-#endif
   return facts;
 }
 
@@ -26,7 +22,7 @@ AppFacts RunningModuleFacts() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return FactsFromModulePath(L"velmora.exe");
+    if (n == 0) return FactsFromModulePath(Widen(kProgramFileName) + L".exe");
     if (n < path.size()) {
       path.resize(n);
       break;

@@ -1,6 +1,4 @@
-// The Linux program: the Qt back end under the form runtime, then the controller.
-#include <unistd.h>
-
+// The Linux program: the Qt back end under the form runtime, then the program's forms.
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -12,9 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "app/program.h"
+#include "app/running_facts_linux.h"
 #include "build_info.h"
 #include "controller/frm_main.h"
-#include "controller/program.h"
 #include "controller/single_instance.h"
 #include "resources/program_icon.h"
 #include "toolkit/app_facts.h"
@@ -24,33 +23,6 @@
 #include "toolkit/qt/session_end.h"
 
 namespace {
-
-// Where the program runs from and what its file is called, from the kernel's own link to the
-// running executable (argv[0] may be relative or a name found on PATH).
-vel::AppFacts RunningFacts(const char* argv0) {
-  std::string path;
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    path.assign(buffer, static_cast<std::size_t>(n));
-  } else if (argv0) {
-    path = argv0;
-  }
-  vel::AppFacts facts;
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    facts.directory = ".";
-    facts.exeName = path.empty() ? "velmora" : path;
-  } else {
-    facts.directory = slash == 0 ? "/" : path.substr(0, slash);
-    facts.exeName = path.substr(slash + 1);
-  }
-  facts.title = "Velmora";
-  facts.major = VELMORA_VERSION_MAJOR;
-  facts.minor = VELMORA_VERSION_MINOR;
-  facts.revision = VELMORA_VERSION_PATCH;
-  return facts;
-}
 
 // Qt settings that only this process should see: set before the application object reads
 // them, taken out of the environment again afterwards so that the tools we start (the URL
@@ -88,7 +60,7 @@ class QtSettingsForThisProcess {
 int main(int argc, char** argv) {
   // Before Qt is touched: no display needed, no window.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("velmora %s\n", VELMORA_VERSION_TEXT);
+    std::printf("%s %s\n", vel::kProgramFileName, VELMORA_VERSION_TEXT);
     return 0;
   }
   // A later start hands over before it touches the screen, the tray or the file.
@@ -97,16 +69,15 @@ int main(int argc, char** argv) {
   QtSettingsForThisProcess settings;
   QApplication qapp(argc, argv);
   settings.Restore();
-  QApplication::setApplicationName("velmora");
-  QApplication::setDesktopFileName("velmora");
+  QApplication::setApplicationName(vel::kProgramFileName);
+  QApplication::setDesktopFileName(vel::kProgramFileName);
   // Windows whose layout names no icon (the meters, message boxes) show the program's own.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(vel::qt::ToImage(vel::ProgramIcon()))));
 
-  const vel::AppFacts facts = RunningFacts(argc > 0 ? argv[0] : nullptr);
+  const vel::AppFacts facts = vel::RunningFacts(argc > 0 ? argv[0] : nullptr);
   vel::qt::QtBackend backend;
   vel::Application app(backend, facts);
   vel::ProgramServices services = vel::PlatformServices(facts);
-  services.webPage = VELMORA_HOMEPAGE;
   vel::Program program(app, std::move(services));
   vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); });
   instance->Listen([&program] { program.Main().BringForward(); });

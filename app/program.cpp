@@ -1,4 +1,4 @@
-#include "controller/program.h"
+#include "app/program.h"
 
 #include <memory>
 #include <utility>

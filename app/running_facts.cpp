@@ -1,0 +1,29 @@
+#include "app/running_facts.h"
+
+namespace vel {
+
+AppFacts BuildFacts() {
+  AppFacts facts;
+  facts.title = kProgramName;
+#ifdef VELMORA_VERSION_MAJOR
+  facts.major = VELMORA_VERSION_MAJOR;
+  facts.minor = VELMORA_VERSION_MINOR;
+  facts.revision = VELMORA_VERSION_PATCH;
+#endif
+  return facts;
+}
+
+AppFacts FactsFromExePath(const std::string& path) {
+  AppFacts facts = BuildFacts();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    facts.directory = ".";
+    facts.exeName = path.empty() ? kProgramFileName : path;
+  } else {
+    facts.directory = slash == 0 ? "/" : path.substr(0, slash);
+    facts.exeName = path.substr(slash + 1);
+  }
+  return facts;
+}
+
+}  // namespace vel
