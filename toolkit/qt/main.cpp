@@ -4,18 +4,24 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "build_info.h"
+#include "controller/frm_main.h"
 #include "controller/program.h"
+#include "controller/single_instance.h"
 #include "resources/program_icon.h"
 #include "toolkit/app_facts.h"
 #include "toolkit/application.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_widgets.h"
+#include "toolkit/qt/session_end.h"
 
 namespace {
 
@@ -85,6 +91,9 @@ int main(int argc, char** argv) {
     std::printf("velmora %s\n", VELMORA_VERSION_TEXT);
     return 0;
   }
+  // A later start hands over before it touches the screen, the tray or the file.
+  const std::unique_ptr<vel::SingleInstance> instance = vel::CreatePlatformSingleInstance();
+  if (const std::optional<int> code = vel::HandOverToRunningProgram(*instance)) return *code;
   QtSettingsForThisProcess settings;
   QApplication qapp(argc, argv);
   settings.Restore();
@@ -99,6 +108,15 @@ int main(int argc, char** argv) {
   vel::ProgramServices services = vel::PlatformServices(facts);
   services.webPage = VELMORA_HOMEPAGE;
   vel::Program program(app, std::move(services));
+  vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); });
+  instance->Listen([&program] { program.Main().BringForward(); });
+  std::unique_ptr<QSocketNotifier> handOvers;
+  if (instance->WatchedDescriptor() >= 0) {
+    handOvers =
+        std::make_unique<QSocketNotifier>(instance->WatchedDescriptor(), QSocketNotifier::Read);
+    QObject::connect(handOvers.get(), &QSocketNotifier::activated,
+                     [&instance] { instance->Serve(); });
+  }
   program.Start();
   return QApplication::exec();
 }
