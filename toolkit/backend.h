@@ -3,7 +3,12 @@
 // BackendEvents. It never knows what a meter or a setting is.
 //
 // Handles are small positive integers chosen by the runtime; every window, control and timer
-// has its own, unique for the whole run (a reloaded form gets new ones).
+// has its own, unique for the whole run (a reloaded form gets new ones). A call that names a
+// handle the back end does not know, or one whose window was destroyed, does nothing (and
+// WindowRect gives zeros); it never fails.
+//
+// Every promise here is kept alike by the headless, Qt and Win32 back ends and checked against
+// all three by one suite of contract tests.
 #pragma once
 
 #include <array>
@@ -82,6 +87,7 @@ class Backend {
   // layout caption, check boxes and option buttons with their layout value; afterwards they
   // change only through SetText/SetValue (a click is reported, never applied by the back end).
   // SetVisible(true) on a hidden window shows and activates it (OnActivate follows).
+  // After DestroyWindow no event names the window or any of its controls.
   virtual void CreateWindow(int window, const FormLayout& layout,
                             const std::vector<int>& controls) = 0;
   virtual void DestroyWindow(int window) = 0;
@@ -94,11 +100,15 @@ class Backend {
   virtual void SetTopmost(int window) = 0;
 
   // Controls.
-  virtual void SetValue(int control, int value) = 0;  // check box 0/1/2, option button 0/1
+  // Check box 0/1/2 (2 greyed), option button 0/1 (any non-zero selects). Only the named
+  // control changes; the runtime clears the rest of an option group itself.
+  virtual void SetValue(int control, int value) = 0;
   virtual void SetText(int control, const std::string& text) = 0;  // label caption
   virtual void Repaint(int control, const Canvas& picture) = 0;    // picture box content
 
-  // Timers: StartTimer (re)starts the wait with the interval; ticks arrive as OnTimer.
+  // Timers: StartTimer (re)starts the wait with the interval; ticks arrive as OnTimer, one
+  // interval apart, until StopTimer. An interval of 0 or less means no ticks: the timer stops.
+  // Stopping a timer that does not run does nothing; a tick's handler may stop or restart it.
   virtual void StartTimer(int timer, int intervalMs) = 0;
   virtual void StopTimer(int timer) = 0;
 
@@ -112,7 +122,13 @@ class Backend {
   // dismissed. Separators and items with a submenu are never returned.
   virtual std::string PopupMenu(int window, const MenuItem& menu) = 0;
 
-  // The notification area. Returns whether the shell took the request.
+  // The notification area: one icon per program, named by the record's hWnd and uID as the
+  // shell names it. Returns whether the request was taken:
+  // - Add shows the icon and is refused while an earlier Add was taken and not yet deleted.
+  //   A refused Add may be kept and shown when a notification area appears; the next Add then
+  //   takes the latest record and is taken itself.
+  // - Modify and Delete are taken only for the icon an earlier Add named (taken or kept);
+  //   naming another, or none, is refused and changes nothing. Delete ends what Add began.
   virtual bool NotifyIcon(TrayOp op, const TrayIconData& data) = 0;
   // The menu the icon opens, given again whenever its items or check marks change, for hosts
   // that draw an icon's menu themselves. A choice made there comes back as a button-up

@@ -426,12 +426,12 @@ bool HeadlessBackend::NotifyIcon(TrayOp op, const TrayIconData& data) {
       break;
     case TrayOp::Modify:
       log.push_back("NotifyIcon Modify");
-      if (!trayPresent) return false;
+      if (!NamesTrayIcon(data)) return false;
       ++trayModifies;
       break;
     case TrayOp::Delete:
       log.push_back("NotifyIcon Delete");
-      if (!trayPresent) return false;
+      if (!NamesTrayIcon(data)) return false;
       ++trayDeletes;
       trayPresent = false;
       return true;

@@ -173,6 +173,10 @@ class HeadlessBackend : public Backend {
   // Fires the earliest running timer due at or before `until`; false when there is none.
   bool FireNext(std::int64_t until);
   void Queue(std::function<void()> event);
+  // The record names the icon that is there (by its control and id, as the shell does).
+  bool NamesTrayIcon(const TrayIconData& data) const {
+    return trayPresent && data.hWnd == trayRecord.hWnd && data.uID == trayRecord.uID;
+  }
 
   BackendEvents* events_ = nullptr;
   int screenW_ = 1024, screenH_ = 768;

@@ -391,6 +391,10 @@ void QtBackend::Repaint(int control, const Canvas& picture) {
 }
 
 void QtBackend::StartTimer(int timer, int intervalMs) {
+  if (intervalMs <= 0) {  // no interval, no ticks
+    StopTimer(timer);
+    return;
+  }
   auto& t = timers_[timer];
   if (!t) {
     t = std::make_unique<QTimer>();
@@ -398,7 +402,7 @@ void QtBackend::StartTimer(int timer, int intervalMs) {
       if (events_) events_->OnTimer(timer);
     });
   }
-  t->start(std::max(1, intervalMs));
+  t->start(intervalMs);
 }
 
 void QtBackend::StopTimer(int timer) {

@@ -95,6 +95,11 @@ HWND Win32Backend::ControlHandle(int control) const {
   return c ? c->hwnd : nullptr;
 }
 
+std::string Win32Backend::ControlText(int control) const {
+  NativeControl* c = FindControl(control);
+  return c ? c->text : std::string();
+}
+
 // ---- screen facts
 
 double Win32Backend::TwipsPerPixelX() const {

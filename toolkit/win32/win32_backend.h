@@ -53,7 +53,8 @@ class Win32Backend : public Backend {
   // Native handles, for tests and the program's own use.
   HWND HostWindow() const { return host_; }
   HWND WindowHandle(int window) const;
-  HWND ControlHandle(int control) const;  // nullptr for painted controls (labels, lines)
+  HWND ControlHandle(int control) const;       // nullptr for painted controls (labels, lines)
+  std::string ControlText(int control) const;  // a label's caption as last set
   UINT TrayCallbackMessage() const { return kTrayCallback; }
   UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
   bool TrayIconShown() const { return trayAdded_; }
@@ -130,6 +131,11 @@ class Win32Backend : public Backend {
   bool TrayAdd();
   void TrayRetryLater();
   NOTIFYICONDATAW TrayRecord();
+  // The record names the icon the runtime added or asked to add (its control and id).
+  bool NamesTrayIcon(const TrayIconData& data) const {
+    return (trayTaken_ || trayPending_ || trayAdded_) && data.hWnd == tray_.hWnd &&
+           data.uID == tray_.uID;
+  }
 
   HINSTANCE instance_;
   HWND host_ = nullptr;
@@ -146,6 +152,7 @@ class Win32Backend : public Backend {
   TrayIconData tray_{};
   bool trayAdded_ = false;
   bool trayPending_ = false;
+  bool trayTaken_ = false;  // the runtime's Add was taken and not yet deleted
   unsigned trayRetryMs_ = 3000;
   ShellCall shell_;
 };

@@ -107,21 +107,28 @@ void Win32Backend::TrayRetryLater() {
 }
 
 bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
-  tray_ = data;
   switch (op) {
     case TrayOp::Add:
-      if (TrayAdd()) return true;
+      if (trayTaken_) return false;  // one icon per program
+      tray_ = data;
+      // A kept add that the retry has shown since is taken now, with the latest record.
+      if (TrayAdd()) return trayTaken_ = true;
       // No taskbar yet (started with the session): try again until it is there.
       TrayRetryLater();
       return false;
     case TrayOp::Modify: {
+      if (!NamesTrayIcon(data)) return false;
+      tray_ = data;
       if (!trayAdded_) return false;  // kept in tray_; the pending add shows it
       NOTIFYICONDATAW nid = TrayRecord();
       return Shell(NIM_MODIFY, nid);
     }
     case TrayOp::Delete: {
+      if (!NamesTrayIcon(data)) return false;
+      tray_ = data;
       KillTimer(host_, kTrayRetryTimer);
       trayPending_ = false;
+      trayTaken_ = false;
       if (!trayAdded_) return false;
       trayAdded_ = false;
       NOTIFYICONDATAW nid = TrayRecord();

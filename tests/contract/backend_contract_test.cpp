@@ -1,0 +1,237 @@
+// One suite for every back end: what the runtime relies on, whichever screen is behind it.
+#include "tests/contract/backend_contract.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vel::contract {
+namespace {
+
+constexpr int kWindow = 1, kLabel = 2, kCheck = 3, kOption = 4, kButton = 5, kTimer = 6;
+constexpr int kOtherTimer = 7, kUnknown = 999;
+
+struct Recorder : BackendEvents {
+  std::vector<std::string> log;
+  void OnTimer(int timer) override { log.push_back("timer " + std::to_string(timer)); }
+  void OnClick(int control) override { log.push_back("click " + std::to_string(control)); }
+  void OnCloseRequest(int window) override { log.push_back("close " + std::to_string(window)); }
+  void OnActivate(int window) override { log.push_back("activate " + std::to_string(window)); }
+  void OnMouseMove(int control, double) override {
+    log.push_back("move " + std::to_string(control));
+  }
+  int Count(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  }
+};
+
+FormLayout SmallForm() {
+  FormLayout f;
+  f.name = "FrmContract";
+  f.caption = "Contract";
+  f.clientWidth = 3000;
+  f.clientHeight = 1500;
+  f.clientLeft = 1500;
+  f.clientTop = 1500;
+  f.controls.push_back(PlaceControl("lblText", ControlKind::Label, "", 120, 120, 2000, 255, "5%"));
+  auto check = PlaceControl("chkOne", ControlKind::CheckBox, "", 120, 420, 2000, 255, "One");
+  check.value = 2;
+  f.controls.push_back(check);
+  auto option = PlaceControl("optOne", ControlKind::OptionButton, "", 120, 720, 2000, 255, "A");
+  option.value = 1;
+  f.controls.push_back(option);
+  f.controls.push_back(PlaceControl("cmdOk", ControlKind::Button, "", 120, 1020, 1000, 345, "OK"));
+  f.controls.push_back(PlaceControl("Timer1", ControlKind::Timer, "", 0, 0, 0, 0));
+  return f;
+}
+
+class BackendContract : public ::testing::Test {
+ protected:
+  BackendContract() : driver(MakeContractDriver()), native(driver->Native()) {
+    native.SetEvents(&events);
+  }
+  ~BackendContract() override {
+    native.StopTimer(kTimer);
+    native.StopTimer(kOtherTimer);
+    native.DestroyWindow(kWindow);
+    driver->Wait(0);
+    native.SetEvents(nullptr);
+  }
+  void Create() {
+    native.CreateWindow(kWindow, SmallForm(), {kLabel, kCheck, kOption, kButton, kTimer});
+  }
+  // Lets events run until the condition holds, at most ten seconds of the back end's clock.
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int waited = 0; waited < 10000 && !done(); waited += 20) driver->Wait(20);
+    return done();
+  }
+  static TrayIconData Record(int control, std::uint32_t id, const std::string& tip) {
+    TrayIconData d;
+    d.cbSize = 88;
+    d.hWnd = control;
+    d.uID = id;
+    d.uFlags = 4;  // the tip alone: no picture needed
+    d.uCallbackMessage = kWmMouseMove;
+    std::copy_n(tip.begin(), std::min<std::size_t>(tip.size(), 63), d.szTip.begin());
+    return d;
+  }
+
+  std::unique_ptr<ContractDriver> driver;
+  Backend& native;
+  Recorder events;
+};
+
+TEST_F(BackendContract, ScreenFactsArePositive) {
+  EXPECT_GT(native.TwipsPerPixelX(), 0);
+  EXPECT_GT(native.TwipsPerPixelY(), 0);
+  EXPECT_GT(native.ScreenWidthTwips(), 0);
+  EXPECT_GT(native.ScreenHeightTwips(), 0);
+}
+
+TEST_F(BackendContract, AWindowIsMadeHiddenWithItsLayoutStateAndShownWhenTold) {
+  Create();
+  EXPECT_FALSE(driver->Shown(kWindow));
+  EXPECT_EQ(driver->Text(kLabel), "5%");
+  EXPECT_EQ(driver->Value(kCheck), 2);
+  EXPECT_EQ(driver->Value(kOption), 1);
+  double left, top, width, height;
+  native.WindowRect(kWindow, left, top, width, height);
+  EXPECT_GE(width, 3000 - native.TwipsPerPixelX());  // the client area at least
+  EXPECT_GE(height, 1500 - native.TwipsPerPixelY());
+
+  native.SetVisible(kWindow, true);
+  EXPECT_TRUE(driver->Shown(kWindow));
+  EXPECT_TRUE(WaitFor([&] { return events.Count("activate 1") > 0; })) << "no OnActivate";
+  native.SetVisible(kWindow, false);
+  EXPECT_FALSE(driver->Shown(kWindow));
+  native.SetTopmost(kWindow);
+  EXPECT_TRUE(driver->Shown(kWindow)) << "topmost also shows";
+}
+
+TEST_F(BackendContract, MoveWindowPlacesTheOuterCornerOnWholePixels) {
+  Create();
+  native.MoveWindow(kWindow, 1500, 750);
+  double left, top, width, height;
+  native.WindowRect(kWindow, left, top, width, height);
+  EXPECT_NEAR(left, 1500, native.TwipsPerPixelX());
+  EXPECT_NEAR(top, 750, native.TwipsPerPixelY());
+}
+
+TEST_F(BackendContract, ValuesAndTextsChangeOnlyWhenTheRuntimeSetsThem) {
+  Create();
+  native.SetVisible(kWindow, true);
+  driver->UserClick(kCheck);
+  driver->UserClick(kOption);
+  driver->UserClick(kButton);
+  EXPECT_TRUE(WaitFor([&] { return events.Count("click 5") > 0; }));
+  EXPECT_EQ(events.Count("click 3"), 1);
+  EXPECT_EQ(events.Count("click 4"), 1);
+  EXPECT_EQ(driver->Value(kCheck), 2) << "a click is reported, never applied";
+  EXPECT_EQ(driver->Value(kOption), 1);
+
+  const std::vector<std::pair<int, int>> values{{0, 0}, {1, 1}, {2, 2}, {0, 0}};
+  for (auto [set, shown] : values) {
+    native.SetValue(kCheck, set);
+    EXPECT_EQ(driver->Value(kCheck), shown) << "check box set to " << set;
+  }
+  native.SetValue(kOption, 0);
+  EXPECT_EQ(driver->Value(kOption), 0);
+  native.SetValue(kOption, 1);
+  EXPECT_EQ(driver->Value(kOption), 1);
+  native.SetText(kLabel, "CPU: 100%");
+  EXPECT_EQ(driver->Text(kLabel), "CPU: 100%");
+}
+
+TEST_F(BackendContract, ACloseRequestIsReportedAndTheWindowStays) {
+  Create();
+  native.SetVisible(kWindow, true);
+  driver->UserClose(kWindow);
+  EXPECT_TRUE(WaitFor([&] { return events.Count("close 1") > 0; }));
+  EXPECT_TRUE(driver->Shown(kWindow));
+}
+
+TEST_F(BackendContract, UnknownAndDestroyedHandlesAreIgnored) {
+  Create();
+  native.DestroyWindow(kWindow);
+  driver->Wait(0);
+  for (int handle : {kWindow, kUnknown}) {
+    native.SetVisible(handle, true);
+    native.SetCaption(handle, "x");
+    native.MoveWindow(handle, 15, 15);
+    native.SetTopmost(handle);
+    double left = 1, top = 1, width = 1, height = 1;
+    native.WindowRect(handle, left, top, width, height);
+    EXPECT_EQ(std::vector<double>({left, top, width, height}), std::vector<double>(4, 0.0))
+        << "handle " << handle;
+    native.DestroyWindow(handle);
+  }
+  for (int handle : {kLabel, kCheck, kUnknown}) {
+    native.SetValue(handle, 1);
+    native.SetText(handle, "x");
+    native.Repaint(handle, Canvas(4, 4));
+  }
+  native.StopTimer(kUnknown);
+  driver->Wait(50);
+  EXPECT_TRUE(events.log.empty()) << events.log.front();
+}
+
+TEST_F(BackendContract, ATimerTicksUntilStoppedAndAZeroIntervalStopsIt) {
+  native.StartTimer(kTimer, 20);
+  ASSERT_TRUE(WaitFor([&] { return events.Count("timer 6") >= 2; }));
+  native.StopTimer(kTimer);
+  driver->Wait(0);
+  events.log.clear();
+  driver->Wait(200);
+  EXPECT_EQ(events.Count("timer 6"), 0) << "ticked after StopTimer";
+
+  native.StartTimer(kTimer, 20);
+  ASSERT_TRUE(WaitFor([&] { return events.Count("timer 6") >= 1; }));
+  native.StartTimer(kTimer, 0);
+  native.StartTimer(kOtherTimer, -5);
+  driver->Wait(0);
+  events.log.clear();
+  driver->Wait(200);
+  EXPECT_TRUE(events.log.empty()) << "interval 0 or less must stop: " << events.log.front();
+}
+
+TEST_F(BackendContract, ATickMayStopItsOwnTimer) {
+  struct StopOnTick : Recorder {
+    Backend* native = nullptr;
+    void OnTimer(int timer) override {
+      Recorder::OnTimer(timer);
+      native->StopTimer(timer);
+    }
+  } stopper;
+  stopper.native = &native;
+  native.SetEvents(&stopper);
+  native.StartTimer(kTimer, 20);
+  ASSERT_TRUE(WaitFor([&] { return stopper.Count("timer 6") >= 1; }));
+  driver->Wait(200);
+  EXPECT_EQ(stopper.Count("timer 6"), 1);
+  native.SetEvents(&events);
+}
+
+TEST_F(BackendContract, OneTrayIconNamedByItsControlAndId) {
+  Create();
+  const TrayIconData icon = Record(kLabel, 1, "CPU Usage: 5%");
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Modify, icon)) << "no icon yet";
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Delete, icon)) << "no icon yet";
+  ASSERT_TRUE(native.NotifyIcon(TrayOp::Add, icon));
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Add, icon)) << "a second add";
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Add, Record(kCheck, 2, "other"))) << "a second icon";
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Modify, Record(kCheck, 1, "other control")));
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Modify, Record(kLabel, 2, "other id")));
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Delete, Record(kCheck, 1, "")));
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Modify, Record(kLabel, 1, "CPU Usage: 6%")));
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Delete, icon)) << "deleted already";
+  EXPECT_FALSE(native.NotifyIcon(TrayOp::Modify, icon)) << "deleted already";
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Add, icon)) << "a new add after the delete";
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+}
+
+}  // namespace
+}  // namespace vel::contract
