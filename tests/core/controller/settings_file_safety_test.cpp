@@ -20,7 +20,7 @@
 #include "controller/small_file.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -281,4 +281,4 @@ TEST_F(ControllerTest, StaleTemporaryFilesOfOursGoAtStart) {
 #endif  // __linux__
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -8,17 +8,17 @@
 
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 using Names = std::vector<std::string>;
-const Names kAllMeters(std::begin(kMeterNames), std::end(kMeterNames));
+const Names kAllMeters = kMeterNames;
 
 TEST_F(ControllerTest, FirstStartWithoutFileLoadsEveryMeterHiddenAndShowsNumbers) {
   Start();
   EXPECT_EQ(LoadedMeters(), kAllMeters);
   EXPECT_EQ(VisibleMeters(), Names{});
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 1000) << name;
   }
   EXPECT_TRUE(Main().Loaded());
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, SpeedChangeGivesEveryTimerTheIntervalAndLoadsEveryMeter) 
   EXPECT_EQ(LoadedMeters(), kAllMeters);
   EXPECT_EQ(VisibleMeters(), Names{"FrmGraph"});
   EXPECT_EQ(backend.TimerInterval("FrmMain", "tmrRefresh"), 2000);
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 2000) << name;
   }
 }
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, SpeedFromTheFileReachesEveryTimer) {
   EXPECT_TRUE(Main().OptionSelected(3));
   EXPECT_FALSE(Main().OptionSelected(4));
   EXPECT_EQ(backend.TimerInterval("FrmMain", "tmrRefresh"), 500);
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 500) << name;
   }
 }
@@ -290,4 +290,4 @@ TEST_F(ControllerTest, AutostartRefusalIsToldAndTheBoxShowsTheTruth) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

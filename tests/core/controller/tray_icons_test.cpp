@@ -7,7 +7,7 @@
 
 #include "resources/tray_icons.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr Rgb kGrey{0x80, 0x80, 0x80};
@@ -192,4 +192,4 @@ TEST(PreviewTest, NumberPreviewShows83) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

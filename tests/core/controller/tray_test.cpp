@@ -8,7 +8,7 @@
 #include "controller_fixture.h"
 #include "resources/tray_icons.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 std::string FullTip(const std::string& text) {
@@ -287,4 +287,4 @@ TEST_F(ControllerTest, NoTrayHostShowsTheSettingsWindowOnceAndItsCloseExits) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

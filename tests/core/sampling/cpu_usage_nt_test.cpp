@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -273,4 +273,4 @@ TEST(ClsCpuUsageNtTest, CreationAndTerminateTouchNoCounter) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -9,8 +9,9 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -19,19 +20,12 @@
 #include "sampling/proc_stat_counters.h"
 #endif
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(VELMORA_FIXTURES) / "sampling";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct FixtureCase {
   const char* folder;
@@ -54,7 +48,7 @@ const FixtureCase kFixtureCases[] = {
 TEST(ProcStatTest, ParsesFixtures) {
   for (const FixtureCase& c : kFixtureCases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(ParseProcStat(ReadText(kFixtures / c.folder / "proc/stat")), c.times);
+    EXPECT_EQ(ParseProcStat(ReadBytes(kFixtures / c.folder / "proc/stat")), c.times);
   }
 }
 
@@ -154,15 +148,6 @@ TEST(ProcStatTest, FindsTheEndOfTheCpuBlock) {
 // A private root with a proc/stat the test rewrites in place (the counters keep it open).
 class ProcStatFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("velmora_proc_stat_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void WriteStat(std::uint64_t total_per_cpu, std::uint64_t idle_per_cpu, int cpus) {
     fs::create_directories(root_ / "proc");
     std::ofstream out(root_ / "proc/stat", std::ios::binary | std::ios::trunc);
@@ -185,7 +170,8 @@ class ProcStatFileTest : public ::testing::Test {
     return v;
   }
 
-  fs::path root_;
+  TempDir tmp_;
+  const fs::path root_ = tmp_.Path();
 };
 
 TEST_F(ProcStatFileTest, OneSampleComesFromOneRead) {
@@ -290,4 +276,4 @@ TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {
 #endif  // !_WIN32
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -5,7 +5,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 class ApplicationTest : public ::testing::Test, public ToolkitTest {
@@ -197,4 +197,4 @@ TEST_F(ApplicationTest, EndFromInsideAHandlerStopsTheRest) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -6,7 +6,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 // Records which click handlers ran, and what the option buttons held when they did.
@@ -450,4 +450,4 @@ TEST_F(Flushing, PendingChangesArePushedBeforeAModalCall) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

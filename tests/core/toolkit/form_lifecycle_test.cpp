@@ -6,7 +6,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 class FormLifecycle : public ::testing::Test, public ToolkitTest {
@@ -367,4 +367,4 @@ TEST(FormMisuse, MissingControlOrWrongKindAborts) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -9,7 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/headless/headless_backend.h"
 
-namespace vel::testing {
+namespace vel::test {
 
 inline ControlLayout MakeControl(std::string name, ControlKind kind, std::string container = {}) {
   ControlLayout c;
@@ -106,4 +106,4 @@ struct ToolkitTest {
   Application app{backend, AppFacts{"/opt/velmora", "velmora", "Velmora", 1, 2, 3}};
 };
 
-}  // namespace vel::testing
+}  // namespace vel::test
