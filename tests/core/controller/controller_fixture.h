@@ -97,7 +97,7 @@ class ControllerTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const char* item :
          {"MenuShowLarge", "MenuLittle", "MenuGraph", "MenuLittleWithGraph", "MenuNumbers"}) {
-      if (Main().Menu(item).checked) names.push_back(item);
+      if (Main().menu(item).checked) names.push_back(item);
     }
     return names;
   }

@@ -236,7 +236,7 @@ TEST_P(AutostartAtStartTest, RegistersOnlyForAStoredTick) {
   Start();
   std::vector<std::string> expected;
   for (const std::string& call : GetParam().calls) {
-    expected.push_back(call == "Add" ? "Add Velmora " + ExecutablePath(app->App()) : call);
+    expected.push_back(call == "Add" ? "Add Velmora " + ExecutablePath(app->Facts()) : call);
   }
   EXPECT_EQ(autostart.calls, expected);
 }
@@ -252,7 +252,7 @@ TEST_F(ControllerTest, AutostartBoxRegistersAndRemoves) {
   Main().check("Check2").SetValue(2);  // greyed: neither
   Main().check("Check2").SetValue(0);
   EXPECT_EQ(autostart.calls,
-            (Names{"Add Velmora " + ExecutablePath(app->App()), "Remove Velmora"}));
+            (Names{"Add Velmora " + ExecutablePath(app->Facts()), "Remove Velmora"}));
 }
 
 // A refused change is told, naming the place, and the box shows what the system holds; setting

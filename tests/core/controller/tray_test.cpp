@@ -51,7 +51,7 @@ TEST_P(TrayPictureTest, NumberStyle) {
   EXPECT_EQ(RecordTip(backend.trayRecord), FullTip(GetParam().tip));
 }
 
-TEST_P(TrayPictureTest, ColourStyle) {
+TEST_P(TrayPictureTest, ColorStyle) {
   StartWithStyle("True");
   Tick(GetParam().reading);
   EXPECT_EQ(backend.trayRecord.hIcon, &IL1(GetParam().colourIndex));

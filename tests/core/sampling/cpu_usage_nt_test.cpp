@@ -99,8 +99,8 @@ TEST(ClsCpuUsageNtTest, ReadingsAtEveryBoundary) {
     counters.idle = c.idle1;
 
     EXPECT_EQ(sampler.Query(), c.reading);
-    EXPECT_EQ(sampler.previous_system_time(), c.time1);
-    EXPECT_EQ(sampler.previous_idle_time(), c.idle1);
+    EXPECT_EQ(sampler.previousSystemTime(), c.time1);
+    EXPECT_EQ(sampler.previousIdleTime(), c.idle1);
   }
 }
 
@@ -163,7 +163,7 @@ TEST(ClsCpuUsageNtTest, AnomalyBeforeAnyReadingRepeatsZero) {
   sampler.Initialize();
   counters.time = 5'000'000;
   EXPECT_EQ(sampler.Query(), 0);
-  EXPECT_EQ(sampler.previous_system_time(), 5'000'000);
+  EXPECT_EQ(sampler.previousSystemTime(), 5'000'000);
 }
 
 // A sample that cannot be held is no base for the next one either.
@@ -173,8 +173,8 @@ TEST(ClsCpuUsageNtTest, InitializeIgnoresASampleThatCannotBeHeld) {
   counters.time = 10'000'000;
   counters.idle = -1;
   sampler.Initialize();
-  EXPECT_EQ(sampler.previous_system_time(), 0);
-  EXPECT_EQ(sampler.previous_idle_time(), 0);
+  EXPECT_EQ(sampler.previousSystemTime(), 0);
+  EXPECT_EQ(sampler.previousIdleTime(), 0);
 }
 
 TEST(ClsCpuUsageNtTest, ReadingsCoverTheTimeSinceTheLastGoodSample) {
@@ -220,8 +220,8 @@ TEST(ClsCpuUsageNtTest, FirstFailingQueryEndsTheReadingAndKeepsTheSample) {
 
     EXPECT_EQ(sampler.Query(), std::nullopt);
     EXPECT_EQ(counters.asked, c.asked);
-    EXPECT_EQ(sampler.previous_system_time(), 111);
-    EXPECT_EQ(sampler.previous_idle_time(), 22);
+    EXPECT_EQ(sampler.previousSystemTime(), 111);
+    EXPECT_EQ(sampler.previousIdleTime(), 22);
   }
 }
 
@@ -246,8 +246,8 @@ TEST(ClsCpuUsageNtTest, InitializeAsksTimeThenIdleAndStoresNothingOnFailure) {
     clsCPUUsageNT sampler(counters);
     sampler.Initialize();
     EXPECT_EQ(counters.asked, c.asked);
-    EXPECT_EQ(sampler.previous_system_time(), c.stored_time);
-    EXPECT_EQ(sampler.previous_idle_time(), c.stored_idle);
+    EXPECT_EQ(sampler.previousSystemTime(), c.stored_time);
+    EXPECT_EQ(sampler.previousIdleTime(), c.stored_idle);
   }
 }
 
@@ -259,7 +259,7 @@ TEST(ClsCpuUsageNtTest, CreationAndTerminateTouchNoCounter) {
     sampler.Initialize();
     counters.asked.clear();
     sampler.Terminate();
-    EXPECT_EQ(sampler.previous_system_time(), 10'000'000);
+    EXPECT_EQ(sampler.previousSystemTime(), 10'000'000);
     // Still usable after Terminate.
     counters.time = 20'000'000;
     EXPECT_EQ(sampler.Query(), 100);

@@ -94,8 +94,8 @@ TEST(ProcStatTest, RejectsMalformedText) {
 TEST(ProcStatTest, ColumnsBeyond64BitsInAllAreASampleOutOfRange) {
   const auto times = ParseProcStat("cpu  1 0 0 4 0 0 0 18446744073709551615\ncpu0 1 2 3 4\n");
   ASSERT_TRUE(times.has_value());
-  EXPECT_TRUE(times->out_of_range);
-  EXPECT_EQ(times->processor_count, 1u);
+  EXPECT_TRUE(times->outOfRange);
+  EXPECT_EQ(times->processorCount, 1u);
 }
 
 TEST(ProcStatTest, ConvertsTicksToHundredNanoseconds) {

@@ -81,9 +81,9 @@ class TestForm : public Form {
   // Survives unloads, like a form's own fields.
   int ownField = 0;
 
-  using Form::OnClick;
-  using Form::OnMouseMove;
-  using Form::OnTick;
+  using Form::BindClick;
+  using Form::BindMouseMove;
+  using Form::BindTick;
 
  protected:
   void Form_Load() override {
