@@ -6,7 +6,7 @@
 
 namespace vel {
 
-constexpr int kColorIconCount = 20;   // IL1, positions 1..20
+constexpr int kColorIconCount = 20;    // IL1, positions 1..20
 constexpr int kNumberIconCount = 101;  // IL2, positions 1..101, position k shows k - 1
 
 // Draws one picture afresh: colour picture n (1..20), 20x20; number picture for value 0..100,

@@ -42,7 +42,7 @@ class clsCPUUsageNT final : public LoadSampler {
   std::int64_t previousIdleTime_ = 0;
   std::int64_t previousSystemTime_ = 0;
   std::uint32_t previousProcessors_ = 0;  // 0 until the first reading: Initialize does not ask
-  std::int32_t lastReading_ = 0;           // the last good reading, shown again on an anomaly
+  std::int32_t lastReading_ = 0;          // the last good reading, shown again on an anomaly
 };
 
 }  // namespace vel

@@ -32,7 +32,7 @@ struct NtSample {
   std::uint32_t processorCount = 0;
   std::int64_t systemTime = 0;  // total time of the machine divided by the processor count
   std::int64_t idleTime = 0;    // idle time of all processors together
-  bool outOfRange = false;     // the ticks do not fit signed 64-bit 100-ns counts; times are 0
+  bool outOfRange = false;      // the ticks do not fit signed 64-bit 100-ns counts; times are 0
   friend bool operator==(const NtSample&, const NtSample&) = default;
 };
 

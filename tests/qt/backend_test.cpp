@@ -535,8 +535,8 @@ TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
   struct Case {
     int slot, factor, offset;
   };
-  for (const Case& c : {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0},
-                        Case{64, 4, 0}}) {
+  for (const Case& c :
+       {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0}, Case{64, 4, 0}}) {
     const QImage image = icon.pixmap(QSize(c.slot, c.slot)).toImage();
     ASSERT_EQ(image.size(), QSize(c.slot, c.slot)) << c.slot;
     const int last = c.offset + c.factor - 1;  // the black pixel's far corner
@@ -570,7 +570,9 @@ TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
   backend.SetEvents(&chooser);
   ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
   MenuItem menu{"mnufile", "File", false, {}};
-  menu.items.push_back(MenuItem{"MenuShow", "Show", false,
+  menu.items.push_back(MenuItem{"MenuShow",
+                                "Show",
+                                false,
                                 {MenuItem{"MenuShowLarge", "Show Large Bar", false, {}},
                                  MenuItem{"MenuGraph", "Show Graph", true, {}}}});
   menu.items.push_back(MenuItem{"line2", "-", false, {}});

@@ -126,10 +126,14 @@ const AnomalyCase kAnomalies[] = {
     {"a processor goes offline", {1, 40'000'000, 20'000'000}, {1, 50'000'000, 22'500'000}, 75},
     {"a processor comes back", {3, 20'000'000, 20'000'000}, {3, 30'000'000, 44'000'000}, 20},
     {"2^64-1 delivered as a counter", {2, 20'000'000, -1}, {2, 30'000'000, 20'000'000}, 75},
-    {"an idle jump the arithmetic cannot hold", {2, 20'000'000, kMax / 50},
-     {2, 30'000'000, kMax / 50 + 20'000'000}, 0},
-    {"a reading beyond 32 bits", {2, 10'000'001, 10'010'000'000},
-     {2, 20'000'001, 10'015'000'000}, 75},
+    {"an idle jump the arithmetic cannot hold",
+     {2, 20'000'000, kMax / 50},
+     {2, 30'000'000, kMax / 50 + 20'000'000},
+     0},
+    {"a reading beyond 32 bits",
+     {2, 10'000'001, 10'010'000'000},
+     {2, 20'000'001, 10'015'000'000},
+     75},
 };
 
 TEST(ClsCpuUsageNtTest, AnomalyRepeatsTheLastGoodReadingAndTheNextTickIsTrue) {

@@ -225,8 +225,8 @@ TEST_F(ProcStatFileTest, AnomaliesRepeatTheLastGoodReadingThenReadTrue) {
     std::int32_t nextReading;
   } cases[] = {
       {"idle backwards", text("250 0 0 150", 2), text("400 0 0 200", 2), 75},
-      {"steal at 2^64-1", text("300 0 0 300 0 0 0 18446744073709551615", 2),
-       text("500 0 0 300", 2), 75},
+      {"steal at 2^64-1", text("300 0 0 300 0 0 0 18446744073709551615", 2), text("500 0 0 300", 2),
+       75},
       {"a processor comes online", text("300 0 0 300", 3), text("540 0 0 360", 3), 80},
       {"a processor goes offline", text("300 0 0 300", 1), text("375 0 0 325", 1), 75},
       {"counters reset", text("10 0 0 10", 2), text("160 0 0 60", 2), 75},

@@ -15,7 +15,7 @@ class Controls : public ::testing::Test, public ToolkitTest {
   Controls() {
     for (const char* name : {"Option1", "Option2", "Option3", "Option4", "Option5"}) {
       form.BindClick(name,
-                   [this, name = std::string(name)] { ran.push_back(name + ":" + Options()); });
+                     [this, name = std::string(name)] { ran.push_back(name + ":" + Options()); });
     }
     form.BindClick("Check1", [this] {
       ran.push_back("Check1:" + std::to_string(form.check("Check1").Value()));
