@@ -201,6 +201,13 @@ start_app() {
   input "start velmora.exe in $1 (pid $APP_PID)"
 }
 
+# forget_app: the next program is not one this script starts (the logon runs it), so there is
+# no process of ours to watch.
+forget_app() {
+  rm -f "$E2E_WORK/app.code" "$E2E_WORK/app.pid"
+  APP_PID=""
+}
+
 # wait_app_exit [SECONDS]: waits for the program started last; sets APP_CODE.
 wait_app_exit() {
   local end=$((SECONDS + ${1:-30}))

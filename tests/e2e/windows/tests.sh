@@ -216,6 +216,7 @@ test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
   exit_via_menu "${at% *}" "${at#* }"
 
   # The logon: the program itself starts, the decoy does not.
+  forget_app
   wine wineboot >/dev/null 2>&1
   at=$(wait_for_tray blank-logon)
   [ ! -e "$parent/decoy-ran.txt" ] || fail "the decoy ran at logon"
