@@ -215,7 +215,10 @@ test_logon_from_a_folder_with_a_blank_runs_the_program_not_a_decoy() {
   [ "$(run_key_value)" = '"C:\e2e space\Vel mora\velmora.exe"' ] || fail "Run value: '$(run_key_value)'"
   exit_via_menu "${at% *}" "${at#* }"
 
-  # The logon: the program itself starts, the decoy does not.
+  # The logon: the program itself starts, the decoy does not. The logon starts it, not
+  # start_app: the one tracked so far has ended, and waiting must not stop at that.
+  rm -f "$E2E_WORK/app.code"
+  APP_PID=""
   wine wineboot >/dev/null 2>&1
   at=$(wait_for_tray blank-logon)
   [ ! -e "$parent/decoy-ran.txt" ] || fail "the decoy ran at logon"
