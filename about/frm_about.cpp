@@ -53,17 +53,17 @@ void DecodeKeyValue(std::uint32_t type, const std::vector<std::uint8_t>& data,
 
 frmAbout::frmAbout(Application& app, SystemTools& tools, std::string webPage)
     : Form(app, AboutLayout(SiteAddress(webPage))), tools_(tools), webPage_(std::move(webPage)) {
-  OnClick("cmdOK", [this] { Unload(); });
-  OnClick("cmdSysInfo", [this] { StartSysInfo(); });
-  OnClick("Label1", [this] {
+  BindClick("cmdOK", [this] { Unload(); });
+  BindClick("cmdSysInfo", [this] { StartSysInfo(); });
+  BindClick("Label1", [this] {
     // Opening the page is a courtesy; a failure is not worth a message.
-    if (!webPage_.empty()) tools_.OpenUrl(webPage_, App().App().directory);
+    if (!webPage_.empty()) tools_.OpenUrl(webPage_, App().Facts().directory);
   });
 }
 
 void frmAbout::Form_Load() {
   SetCaption("О программе ");
-  const AppFacts& facts = App().App();
+  const AppFacts& facts = App().Facts();
   label("lblVersion")
       .SetCaption("Version " + std::to_string(facts.major) + "." + std::to_string(facts.minor) +
                   "." + std::to_string(facts.revision));

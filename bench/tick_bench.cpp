@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "controller/frm_main.h"
 #include "app/program.h"
+#include "controller/frm_main.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/headless/headless_backend.h"
@@ -29,8 +29,10 @@ std::string SettingsText(int mode, bool colourIcons) {
   s += std::string("soption1=") + (colourIcons ? "True" : "False") + "\r\n";
   s += std::string("soption2=") + (colourIcons ? "False" : "True") + "\r\n";
   s += "soption3=False\r\nsoption4=True\r\nsoption5=False\r\n";
-  for (int i = 6; i <= 10; ++i) s += "soption" + std::to_string(i) + (i == mode ? "=True\r\n" : "=False\r\n");
-  for (int i = 11; i <= 17; ++i) s += "soption" + std::to_string(i) + (i == 14 ? "=True\r\n" : "=False\r\n");
+  for (int i = 6; i <= 10; ++i)
+    s += "soption" + std::to_string(i) + (i == mode ? "=True\r\n" : "=False\r\n");
+  for (int i = 11; i <= 17; ++i)
+    s += "soption" + std::to_string(i) + (i == 14 ? "=True\r\n" : "=False\r\n");
   return s;
 }
 

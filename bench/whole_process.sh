@@ -40,9 +40,9 @@ pss() { awk '$1 == "Pss:" {print $2}' "/proc/$1/smaps_rollup"; }
 settings() {
   {
     printf '[settings]\r\nscheck1=1\r\nscheck2=0\r\nscheck3=0\r\nsoption1=False\r\nsoption2=True\r\n'
-    for i in 3 4 5; do [ "$i" = "$2" ] && v=True || v=False; printf 'soption%s=%s\r\n' $i $v; done
-    for i in 6 7 8 9 10; do [ "$i" = "$3" ] && v=True || v=False; printf 'soption%s=%s\r\n' $i $v; done
-    for i in 11 12 13 14 15 16 17; do [ "$i" = 14 ] && v=True || v=False; printf 'soption%s=%s\r\n' $i $v; done
+    for i in 3 4 5; do [ "$i" = "$2" ] && v=True || v=False; printf 'soption%s=%s\r\n' "$i" "$v"; done
+    for i in 6 7 8 9 10; do [ "$i" = "$3" ] && v=True || v=False; printf 'soption%s=%s\r\n' "$i" "$v"; done
+    for i in 11 12 13 14 15 16 17; do [ "$i" = 14 ] && v=True || v=False; printf 'soption%s=%s\r\n' "$i" "$v"; done
   } > "$1"
 }
 

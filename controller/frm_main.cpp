@@ -11,13 +11,13 @@
 
 #include "controller/atomic_file.h"
 #include "controller/settings_file.h"
+#include "meters/md_misc.h"
 #include "resources/frm_main_layout.h"
 #include "resources/tray_icons.h"
 
 namespace vel {
 namespace {
 
-constexpr char kReadingFailed[] = "Error while retrieving CPU usage";
 constexpr std::uint32_t kTrayRecordSize = 88;
 constexpr std::uint32_t kTrayFlags = 7;  // message, icon and tip
 #ifdef _WIN32
@@ -74,13 +74,12 @@ const DisplayMode& ModeOf(int option) {
 constexpr std::array<const char*, 5> kTimerOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
                                                  "FrmNumber", "FrmBigBar"};
 
-constexpr int SpeedInterval(int option) {
-  return option == 3 ? 500 : option == 4 ? 1000 : 2000;
-}
-
-// What the user is shown of a reading.
-std::int32_t Shown(std::int32_t reading) {
-  return std::clamp<std::int32_t>(reading, 0, 100);
+// Options 3 to 5 only.
+int SpeedInterval(int option) {
+  for (const RefreshSpeed& speed : kRefreshSpeeds) {
+    if (speed.option == option) return speed.interval;
+  }
+  return kRefreshSpeeds.back().interval;
 }
 
 }  // namespace
@@ -88,14 +87,14 @@ std::int32_t Shown(std::int32_t reading) {
 std::array<char, 64> TrayTip(std::int32_t reading) {
   std::array<char, 64> tip;
   tip.fill(' ');
-  std::string text = "CPU Usage: " + std::to_string(Shown(reading)) + "%";
+  std::string text = "CPU Usage: " + std::to_string(ClampUsage(reading)) + "%";
   text += '\0';
   std::copy_n(text.begin(), std::min(text.size(), tip.size()), tip.begin());
   return tip;
 }
 
-int ColourIconIndex(std::int32_t reading) {
-  const std::int32_t v = Shown(reading);
+int ColorIconIndex(std::int32_t reading) {
+  const std::int32_t v = ClampUsage(reading);
   return v <= 5 ? 1 : (v + 4) / 5;
 }
 
@@ -107,28 +106,28 @@ std::string AutostartFailureText(bool adding, const std::string& place) {
 }
 
 int NumberIconIndex(std::int32_t reading) {
-  return Shown(reading) + 1;
+  return ClampUsage(reading) + 1;
 }
 
 FrmMain::FrmMain(Application& app, ControllerServices services)
     : Form(app, FrmMainLayout(), FrmMainMenu()), services_(std::move(services)) {
-  OnTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
-  OnMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
-  OnTrayHost("Pic1", [this](bool present) { TrayHostChanged(present); });
-  OnClick("Check2", [this] { Check2_Click(); });
+  BindTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
+  BindMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
+  BindTrayHost("Pic1", [this](bool present) { TrayHostChanged(present); });
+  BindClick("Check2", [this] { Check2_Click(); });
   for (int option = 3; option <= 5; ++option) {
-    OnClick(OptionName(option), [this, option] { SpeedClick(option); });
+    BindClick(OptionName(option), [this, option] { SpeedClick(option); });
   }
   for (const DisplayMode& mode : kModes) {
     const int option = mode.option;
-    OnClick(OptionName(option), [this, option] { DisplayModeClick(option); });
-    OnClick(mode.menuItem, [this, option] { ShowModeFromMenu(option); });
+    BindClick(OptionName(option), [this, option] { DisplayModeClick(option); });
+    BindClick(mode.menuItem, [this, option] { ShowModeFromMenu(option); });
   }
-  OnClick("MenuSettings", [this] { Show(); });
-  OnClick("menuabout", [this] {
+  BindClick("MenuSettings", [this] { Show(); });
+  BindClick("menuabout", [this] {
     if (Form* about = App().FindForm("frmAbout")) about->Show();
   });
-  OnClick("menuExit", [this] { menuExit_Click(); });
+  BindClick("menuExit", [this] { menuExit_Click(); });
   app.SetSessionEndHandler([this] { EndSession(); });
 }
 
@@ -165,7 +164,7 @@ Form& FrmMain::MeterForm(const std::string& name) {
 
 void FrmMain::Form_Load() {
   std::string directory;
-  Step([&] { directory = App().App().directory; });
+  Step([&] { directory = App().Facts().directory; });
   Step([&] { App().DoEvents(); });
   Step([&] {
     settingsPath_ = !services_.settingsPath.empty() ? services_.settingsPath
@@ -331,7 +330,7 @@ void FrmMain::ShowModeFromMenu(int option) {
 }
 
 void FrmMain::SetModeChecks(int option) {
-  for (const DisplayMode& mode : kModes) Menu(mode.menuItem).checked = mode.option == option;
+  for (const DisplayMode& mode : kModes) menu(mode.menuItem).checked = mode.option == option;
   ExportTrayMenu("mnufile");
 }
 
@@ -342,7 +341,7 @@ void FrmMain::Check2_Click() {
   const int value = check("Check2").Value();
   if (!services_.autostart || (value != 0 && value != 1)) return;
   Autostart& autostart = *services_.autostart;
-  if (value == 1) autostart.AddToRun(kProgramName, ExecutablePath(App().App()));
+  if (value == 1) autostart.AddToRun(kProgramName, ExecutablePath(App().Facts()));
   if (value == 0) autostart.RemoveFromRun(kProgramName);
   const std::optional<AutostartFailure> failure = autostart.LastFailure();
   if (!failure) return;
@@ -404,13 +403,13 @@ void FrmMain::tmrRefresh_Timer() {
   if (!reading) {
     // Stopped first, so that one failure brings one message box.
     timer("tmrRefresh").SetEnabled(false);
-    App().MsgBox(kReadingFailed);
+    App().MsgBox(kReadingFailedText);
     return;
   }
   lastUsage_ = *reading;
   // The two styles are separate tests, as the options are read afresh on every tick.
   if (option("Option1").Value()) {
-    picture("Pic1").SetHeld(&IL1(ColourIconIndex(lastUsage_)));
+    picture("Pic1").SetHeld(&IL1(ColorIconIndex(lastUsage_)));
     App().DoEvents();
     if (App().Ended()) return;
     ModifyIcon();

@@ -100,7 +100,7 @@ std::string AutostartFailureText(bool adding, const std::string& place);
 // spaces up to 64 characters.
 std::array<char, 64> TrayTip(std::int32_t reading);
 // The colour picture (1..20) and number picture (1..101) that show a reading, held to 0..100.
-int ColourIconIndex(std::int32_t reading);
+int ColorIconIndex(std::int32_t reading);
 int NumberIconIndex(std::int32_t reading);
 
 }  // namespace vel

@@ -44,7 +44,8 @@ class LinuxSingleInstance final : public SingleInstance {
   bool Claim() override {
     folder_ = RuntimeFolder();
     if (folder_.empty()) return true;
-    lockFd_ = ::open((folder_ + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    lockFd_ =
+        ::open((folder_ + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return true;
     // The kernel drops the lock with the process, however it ends: a killed first never blocks.
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {

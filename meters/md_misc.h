@@ -25,6 +25,17 @@ class UsageHistory {
 // What every display shows: the reading held to 0..100.
 std::int32_t ClampUsage(std::int32_t reading);
 
+// The refresh-speed options of the settings window and their intervals in milliseconds, in the
+// order they are tested.
+struct RefreshSpeed {
+  int option;
+  int interval;
+};
+inline constexpr std::array<RefreshSpeed, 3> kRefreshSpeeds{{{3, 500}, {4, 1000}, {5, 2000}}};
+
+// The text of the box a failed reading raises, from the tray and from every meter window.
+inline constexpr char kReadingFailedText[] = "Error while retrieving CPU usage";
+
 // Moves the history one place towards index 0 (index 99 keeps its value until overwritten).
 void ShiftHistory(UsageHistory& history);
 

@@ -32,22 +32,19 @@ const MeterKind kGraph{GraphLayout, DrawGraphOn};
 const MeterKind kLittleBarGraph{LittleBarGraphLayout, DrawLittleBarWithGraphOn};
 const MeterKind kNumber{NumberLayout, nullptr};  // the label is the whole display
 
-// Refresh-speed options and their intervals, tested in this order.
-constexpr std::pair<int, int> kSpeeds[] = {{3, 500}, {4, 1000}, {5, 2000}};
-
 // Position options 11 to 17 in the order they are tested.
-enum class Vertical { Centre, Top, Bottom };
-enum class Horizontal { Centre, Left, Right };
+enum class Vertical { Center, Top, Bottom };
+enum class Horizontal { Center, Left, Right };
 struct Place {
   int option;
   Vertical v;
   Horizontal h;
 };
 constexpr Place kPlaces[] = {
-    {11, Vertical::Centre, Horizontal::Centre}, {12, Vertical::Top, Horizontal::Right},
-    {13, Vertical::Top, Horizontal::Left},      {14, Vertical::Top, Horizontal::Centre},
+    {11, Vertical::Center, Horizontal::Center}, {12, Vertical::Top, Horizontal::Right},
+    {13, Vertical::Top, Horizontal::Left},      {14, Vertical::Top, Horizontal::Center},
     {15, Vertical::Bottom, Horizontal::Right},  {16, Vertical::Bottom, Horizontal::Left},
-    {17, Vertical::Bottom, Horizontal::Centre},
+    {17, Vertical::Bottom, Horizontal::Center},
 };
 // The "Lower" positions keep the window this far above the screen's bottom edge.
 constexpr float kLowerMargin = 500;
@@ -61,14 +58,14 @@ MeterWindow::MeterWindow(Application& app, const MeterKind& kind, MeterHost& hos
       host_(host),
       samplers_(std::move(samplers)),
       history_(history) {
-  OnTick("Timer1", [this] { Timer1_Timer(); });
+  BindTick("Timer1", [this] { Timer1_Timer(); });
 }
 
 void MeterWindow::Form_Load() {
   // Giving the interval to every meter timer loads the meter windows not yet loaded, each
   // running this same step nested in ours.
-  for (auto [option, ms] : kSpeeds) {
-    if (host_.OptionSelected(option)) host_.ApplyRefreshInterval(ms);
+  for (const RefreshSpeed& speed : kRefreshSpeeds) {
+    if (host_.OptionSelected(speed.option)) host_.ApplyRefreshInterval(speed.interval);
   }
   PlaceMeterWindow();
   // The previous sampler, if any, is simply released: only the controller ever terminates one.
@@ -85,7 +82,7 @@ void MeterWindow::PlaceMeterWindow() {
   for (const Place& p : kPlaces) {
     if (!host_.OptionSelected(p.option)) continue;
     switch (p.v) {
-      case Vertical::Centre:
+      case Vertical::Center:
         SetTop(sh() / 2 - h() / 2);
         break;
       case Vertical::Top:
@@ -96,7 +93,7 @@ void MeterWindow::PlaceMeterWindow() {
         break;
     }
     switch (p.h) {
-      case Horizontal::Centre:
+      case Horizontal::Center:
         SetLeft(sw() / 2 - w() / 2);
         break;
       case Horizontal::Left:
@@ -119,7 +116,7 @@ void MeterWindow::Timer1_Timer() {
     // Stop first, so that this failure raises one box however long it stays open.
     timer("Timer1").SetEnabled(false);
     label("lblCpuUsage").SetCaption(":-(");
-    App().MsgBox("Error while retrieving CPU usage");
+    App().MsgBox(kReadingFailedText);
     return;
   }
   const std::int32_t shown = ClampUsage(*reading);

@@ -1,5 +1,6 @@
 #include "resources/about_layout.h"
 
+#include "resources/form_font.h"
 #include "resources/program_icon.h"
 
 namespace vel {
@@ -27,7 +28,7 @@ FormLayout AboutLayout(const std::string& siteAddress, const std::string& second
   f.border = BorderStyle::FixedSingle;
   f.minButton = false;
   f.maxButton = false;
-  f.font = FontSpec{"Times New Roman", 9.75, false, 204};
+  f.font = FormFont();
   f.icon = &ProgramIcon();
 
   ControlLayout icon = Make("picIcon", ControlKind::PictureBox, 0, 120, 480, 480);

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "resources/form_font.h"
 #include "resources/program_icon.h"
 #include "resources/side_picture.h"
 #include "resources/tray_icons.h"
@@ -65,7 +66,7 @@ FormLayout FrmMainLayout() {
   f.minButton = true;
   f.maxButton = false;
   f.showInTaskbar = true;
-  f.font = FontSpec{"Times New Roman", 9.75, false, 204};
+  f.font = FormFont();
   f.icon = &ProgramIcon();
 
   auto& c = f.controls;
@@ -85,7 +86,7 @@ FormLayout FrmMainLayout() {
   c.push_back(Frame("Frame1", 120, 3720, 1935, 1455, "Опции"));
   c.push_back(Option("Option1", "Frame1", 240, 360, 1215, 255, "Цвета"));
   c.push_back(Option("Option2", "Frame1", 240, 960, 1215, 255, "Числа", true));
-  c.push_back(Image("Image1", "Frame1", 1560, 360, 240, 240, &ColourPreview()));
+  c.push_back(Image("Image1", "Frame1", 1560, 360, 240, 240, &ColorPreview()));
   c.push_back(Image("Image2", "Frame1", 1560, 960, 240, 240, &NumberPreview()));
   // Refresh speed.
   c.push_back(Frame("Frame3", 2160, 3720, 1815, 1455, "Интервал  времени"));

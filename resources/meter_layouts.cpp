@@ -1,13 +1,15 @@
 #include "resources/meter_layouts.h"
 
+#include "resources/form_font.h"
+
 namespace vel {
 
 namespace {
 
 // The meters share one look: black pictures with white drawing and a sunken border, and a
 // white bold label that lets the black show through.
-const FontSpec kWindowFont{"Times New Roman", 9.75, false, 204};
-const FontSpec kLabelFont{"Times New Roman", 9.75, true, 204};
+const FontSpec kWindowFont = FormFont();
+const FontSpec kLabelFont = FormFont(/*bold=*/true);
 
 ControlLayout Timer1() {
   ControlLayout c;

@@ -42,8 +42,8 @@ void DrawDigit(Canvas& c, int digit, int left) {
 
 }  // namespace
 
-Canvas MakeColourIcon(int n) {
-  if (n < 1 || n > kColourIconCount) throw std::out_of_range("colour icon " + std::to_string(n));
+Canvas MakeColorIcon(int n) {
+  if (n < 1 || n > kColorIconCount) throw std::out_of_range("colour icon " + std::to_string(n));
   Canvas c(20, 20, kBlack);
   c.Clear();
   // The well (columns 1..18, rows 0..18) stays black where it is not filled.
@@ -89,10 +89,10 @@ Canvas MakeNumberIcon(int value) {
 const Canvas& IL1(int index) {
   static const std::vector<Canvas> list = [] {
     std::vector<Canvas> v;
-    for (int n = 1; n <= kColourIconCount; ++n) v.push_back(MakeColourIcon(n));
+    for (int n = 1; n <= kColorIconCount; ++n) v.push_back(MakeColorIcon(n));
     return v;
   }();
-  if (index < 1 || index > kColourIconCount) {
+  if (index < 1 || index > kColorIconCount) {
     throw std::out_of_range("IL1 index " + std::to_string(index));
   }
   return list[index - 1];
@@ -110,7 +110,7 @@ const Canvas& IL2(int index) {
   return list[index - 1];
 }
 
-const Canvas& ColourPreview() {
+const Canvas& ColorPreview() {
   static const Canvas picture = [] {
     Canvas c(16, 16, kBlack);
     c.Clear();

@@ -6,12 +6,12 @@
 
 namespace vel {
 
-constexpr int kColourIconCount = 20;   // IL1, positions 1..20
+constexpr int kColorIconCount = 20;    // IL1, positions 1..20
 constexpr int kNumberIconCount = 101;  // IL2, positions 1..101, position k shows k - 1
 
 // Draws one picture afresh: colour picture n (1..20), 20x20; number picture for value 0..100,
 // 16x16. Out of range is std::out_of_range.
-Canvas MakeColourIcon(int n);
+Canvas MakeColorIcon(int n);
 Canvas MakeNumberIcon(int value);
 
 // The image lists, made once and kept for the whole run (the tray record borrows them).
@@ -20,7 +20,7 @@ const Canvas& IL1(int index);
 const Canvas& IL2(int index);
 
 // Image1: upper half black, lower half green. Image2: the digits 83 in black on green.
-const Canvas& ColourPreview();
+const Canvas& ColorPreview();
 const Canvas& NumberPreview();
 
 }  // namespace vel

@@ -9,8 +9,8 @@ clsCPUUsage::clsCPUUsage(std::unique_ptr<DynDataRegistry> registry)
 
 void clsCPUUsage::ReadValue() {
   // The size goes back to 4 before every read, whatever the last read wrote into it.
-  value_size_ = 4;
-  registry_->QueryValue(key_, kValueName, value_type_, value_data_, value_size_);
+  valueSize_ = 4;
+  registry_->QueryValue(key_, kValueName, valueType_, valueData_, valueSize_);
 }
 
 void clsCPUUsage::Initialize() {
@@ -22,7 +22,7 @@ void clsCPUUsage::Initialize() {
 
 UsageReading clsCPUUsage::Query() {
   ReadValue();
-  return static_cast<std::int32_t>(value_data_[0]);
+  return static_cast<std::int32_t>(valueData_[0]);
 }
 
 void clsCPUUsage::Terminate() {

@@ -37,9 +37,9 @@ class clsCPUUsage final : public LoadSampler {
   std::unique_ptr<DynDataRegistry> owned_;
   DynDataRegistry* registry_;
   DynDataRegistry::Key key_ = 0;
-  std::uint32_t value_size_ = 0;
-  std::array<std::uint8_t, 4> value_data_{};
-  std::uint32_t value_type_ = 0;  // filled by every read, never examined
+  std::uint32_t valueSize_ = 0;
+  std::array<std::uint8_t, 4> valueData_{};
+  std::uint32_t valueType_ = 0;  // filled by every read, never examined
 };
 
 }  // namespace vel

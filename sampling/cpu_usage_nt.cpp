@@ -17,8 +17,8 @@ void clsCPUUsageNT::Initialize() {
   if (!counters_->SystemTime(time)) return;
   if (!counters_->IdleTime(idle)) return;
   if (counters_->OutOfRange() || idle < 0 || time < 0) return;
-  previous_idle_time_ = idle;
-  previous_system_time_ = time;
+  previousIdleTime_ = idle;
+  previousSystemTime_ = time;
 }
 
 UsageReading clsCPUUsageNT::Query() {
@@ -32,35 +32,35 @@ UsageReading clsCPUUsageNT::Query() {
 
   if (processors == 0) return std::nullopt;  // no count is no answer; division by zero
   // Nothing to measure, nor to measure against later: the base stays.
-  if (counters_->OutOfRange() || idle < 0 || time < 0) return last_reading_;
+  if (counters_->OutOfRange() || idle < 0 || time < 0) return lastReading_;
 
-  const bool anomaly = idle < previous_idle_time_ || time < previous_system_time_ ||
-                       (previous_processors_ != 0 && processors != previous_processors_);
+  const bool anomaly = idle < previousIdleTime_ || time < previousSystemTime_ ||
+                       (previousProcessors_ != 0 && processors != previousProcessors_);
   const UsageReading reading =
       anomaly ? std::nullopt
-              : Compute(previous_idle_time_, idle, previous_system_time_, time, processors);
+              : Compute(previousIdleTime_, idle, previousSystemTime_, time, processors);
   // From here on the new sample is the base, whether it gave a reading or not.
-  previous_idle_time_ = idle;
-  previous_system_time_ = time;
-  previous_processors_ = processors;
-  if (!reading) return last_reading_;
-  last_reading_ = *reading;
+  previousIdleTime_ = idle;
+  previousSystemTime_ = time;
+  previousProcessors_ = processors;
+  if (!reading) return lastReading_;
+  lastReading_ = *reading;
   return reading;
 }
 
-UsageReading clsCPUUsageNT::Compute(std::int64_t previous_idle, std::int64_t idle,
-                                    std::int64_t previous_time, std::int64_t time,
+UsageReading clsCPUUsageNT::Compute(std::int64_t previousIdle, std::int64_t idle,
+                                    std::int64_t previousTime, std::int64_t time,
                                     std::uint32_t processors) {
   // The 100-ns counts enter the arithmetic bit for bit, i.e. as milliseconds.
-  const auto idle_diff = FixedPoint::FromRaw(idle).Minus(FixedPoint::FromRaw(previous_idle));
-  const auto elapsed = FixedPoint::FromRaw(time).Minus(FixedPoint::FromRaw(previous_time));
-  if (!idle_diff || !elapsed) return std::nullopt;
+  const auto idleDiff = FixedPoint::FromRaw(idle).Minus(FixedPoint::FromRaw(previousIdle));
+  const auto elapsed = FixedPoint::FromRaw(time).Minus(FixedPoint::FromRaw(previousTime));
+  if (!idleDiff || !elapsed) return std::nullopt;
 
   // With no clock step between the samples the division is skipped and the idle difference
   // itself stands in for the ratio.
-  std::optional<FixedPoint> ratio = *idle_diff;
+  std::optional<FixedPoint> ratio = *idleDiff;
   if (elapsed->raw() != 0)
-    ratio = FixedPoint::FromDouble(idle_diff->ToDouble() / elapsed->ToDouble());
+    ratio = FixedPoint::FromDouble(idleDiff->ToDouble() / elapsed->ToDouble());
   if (!ratio) return std::nullopt;
 
   const auto scaled = ratio->Times(100);
@@ -69,10 +69,10 @@ UsageReading clsCPUUsageNT::Compute(std::int64_t previous_idle, std::int64_t idl
   if (processors == 0) return std::nullopt;  // division by zero
   const double n = static_cast<double>(processors);
   const double y = 100.0 - (scaled->ToDouble() / n) + 0.5;
-  const auto fixed_y = FixedPoint::FromDouble(y);  // also rejects a non-finite y
-  if (!fixed_y) return std::nullopt;
+  const auto fixedY = FixedPoint::FromDouble(y);  // also rejects a non-finite y
+  if (!fixedY) return std::nullopt;
 
-  const std::int64_t whole = fixed_y->Floor();
+  const std::int64_t whole = fixedY->Floor();
   if (whole < std::numeric_limits<std::int32_t>::min() ||
       whole > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;

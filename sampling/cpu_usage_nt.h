@@ -27,22 +27,22 @@ class clsCPUUsageNT final : public LoadSampler {
   void Terminate() override {}
 
   // The previous sample, in 100-ns counts (0 until the first successful sample).
-  std::int64_t previous_idle_time() const { return previous_idle_time_; }
-  std::int64_t previous_system_time() const { return previous_system_time_; }
+  std::int64_t previousIdleTime() const { return previousIdleTime_; }
+  std::int64_t previousSystemTime() const { return previousSystemTime_; }
 
   // The arithmetic of one reading on its own: from the two samples and the processor count
   // to the whole percentage, or empty on an arithmetic fault.
-  static UsageReading Compute(std::int64_t previous_idle, std::int64_t idle,
-                              std::int64_t previous_time, std::int64_t time,
+  static UsageReading Compute(std::int64_t previousIdle, std::int64_t idle,
+                              std::int64_t previousTime, std::int64_t time,
                               std::uint32_t processors);
 
  private:
   std::unique_ptr<NtCounters> owned_;
   NtCounters* counters_;
-  std::int64_t previous_idle_time_ = 0;
-  std::int64_t previous_system_time_ = 0;
-  std::uint32_t previous_processors_ = 0;  // 0 until the first reading: Initialize does not ask
-  std::int32_t last_reading_ = 0;           // the last good reading, shown again on an anomaly
+  std::int64_t previousIdleTime_ = 0;
+  std::int64_t previousSystemTime_ = 0;
+  std::uint32_t previousProcessors_ = 0;  // 0 until the first reading: Initialize does not ask
+  std::int32_t lastReading_ = 0;          // the last good reading, shown again on an anomaly
 };
 
 }  // namespace vel

@@ -33,8 +33,8 @@ std::optional<FixedPoint> FixedPoint::Minus(FixedPoint other) const {
 std::optional<FixedPoint> FixedPoint::Times(std::int64_t factor) const {
   if (raw_ == 0 || factor == 0) return FixedPoint(0);
   // Compare against the limit divided by the other factor; the divisions never see kMin / -1.
-  const bool same_sign = (raw_ > 0) == (factor > 0);
-  if (same_sign) {
+  const bool sameSign = (raw_ > 0) == (factor > 0);
+  if (sameSign) {
     if (raw_ > 0 ? raw_ > kMax / factor : raw_ < kMax / factor) return std::nullopt;
   } else {
     if (raw_ > 0 ? factor < kMin / raw_ : raw_ < kMin / factor) return std::nullopt;

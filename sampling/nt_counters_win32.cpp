@@ -44,9 +44,9 @@ class KernelCounters final : public NtCounters {
   }
 
   bool SystemTime(std::int64_t& time) override {
-    SYSTEM_TIMEOFDAY_INFORMATION time_of_day;
-    if (!QueryInto(SystemTimeOfDayInformation, &time_of_day, sizeof(time_of_day))) return false;
-    std::memcpy(&time, &time_of_day.CurrentTime, sizeof(time));
+    SYSTEM_TIMEOFDAY_INFORMATION timeOfDay;
+    if (!QueryInto(SystemTimeOfDayInformation, &timeOfDay, sizeof(timeOfDay))) return false;
+    std::memcpy(&time, &timeOfDay.CurrentTime, sizeof(time));
     return true;
   }
 
@@ -59,9 +59,9 @@ class KernelCounters final : public NtCounters {
   }
 
  private:
-  bool QueryInto(SYSTEM_INFORMATION_CLASS information_class, void* buffer, ULONG size) {
+  bool QueryInto(SYSTEM_INFORMATION_CLASS informationClass, void* buffer, ULONG size) {
     std::memset(buffer, 0, size);
-    return queries_.system(information_class, buffer, size) == 0;
+    return queries_.system(informationClass, buffer, size) == 0;
   }
 
   // The sum of the active processors over all groups; 0 when the groups cannot be read.

@@ -43,12 +43,12 @@ class WindowsDynDataRegistry final : public DynDataRegistry {
 
   Status QueryValue(Key key, std::string_view name, std::uint32_t& type,
                     std::array<std::uint8_t, 4>& data, std::uint32_t& size) override {
-    DWORD value_type = type;
-    DWORD value_size = size;
+    DWORD valueType = type;
+    DWORD valueSize = size;
     const LONG status = RegQueryValueExW(reinterpret_cast<HKEY>(key), Widen(name).c_str(), nullptr,
-                                         &value_type, data.data(), &value_size);
-    type = value_type;
-    size = value_size;
+                                         &valueType, data.data(), &valueSize);
+    type = valueType;
+    size = valueSize;
     return status;
   }
 

@@ -71,48 +71,48 @@ std::optional<ProcStatTimes> ParseProcStat(std::string_view text) {
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
 
-    std::size_t name_end = kCpu.size();
-    while (name_end < line.size() && IsDigit(line[name_end])) ++name_end;
-    const bool numbered = name_end > kCpu.size();
-    if (name_end < line.size() && !IsSpace(line[name_end])) return std::nullopt;  // "cpufoo"
+    std::size_t nameEnd = kCpu.size();
+    while (nameEnd < line.size() && IsDigit(line[nameEnd])) ++nameEnd;
+    const bool numbered = nameEnd > kCpu.size();
+    if (nameEnd < line.size() && !IsSpace(line[nameEnd])) return std::nullopt;  // "cpufoo"
     // The aggregate line comes first and only once; every later line is a numbered one.
     if (numbered == first) return std::nullopt;
 
     std::size_t count = 0;
-    if (!ParseNumbers(line.substr(name_end), columns, count) || count < kMinColumns)
+    if (!ParseNumbers(line.substr(nameEnd), columns, count) || count < kMinColumns)
       return std::nullopt;
     if (first) {
       std::uint64_t total = 0;
       for (std::size_t i = 0; i < count && i < kTimeColumns; ++i) {
         if (total > std::numeric_limits<std::uint64_t>::max() - columns[i]) {
-          times.out_of_range = true;
+          times.outOfRange = true;
           break;
         }
         total += columns[i];
       }
-      if (!times.out_of_range) {
-        times.total_ticks = total;
+      if (!times.outOfRange) {
+        times.totalTicks = total;
         // idle + iowait; the sum cannot overflow as both are inside the total already
-        times.idle_ticks = columns[3] + (count > 4 ? columns[4] : 0);
+        times.idleTicks = columns[3] + (count > 4 ? columns[4] : 0);
       }
       first = false;
     } else {
-      if (times.processor_count == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-      ++times.processor_count;
+      if (times.processorCount == std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+      ++times.processorCount;
     }
   }
-  if (times.processor_count == 0) return std::nullopt;
+  if (times.processorCount == 0) return std::nullopt;
   return times;
 }
 
-std::optional<NtSample> ToNtSample(const ProcStatTimes& times, long ticks_per_second) {
-  if (ticks_per_second <= 0 || times.processor_count == 0) return std::nullopt;
-  const auto hz = static_cast<std::uint64_t>(ticks_per_second);
-  if (hz > std::numeric_limits<std::uint64_t>::max() / times.processor_count) return std::nullopt;
-  const auto clock = ScaleToHundredNs(times.total_ticks, hz * times.processor_count);
-  const auto idle = ScaleToHundredNs(times.idle_ticks, hz);
-  if (times.out_of_range || !clock || !idle) return NtSample{times.processor_count, 0, 0, true};
-  return NtSample{times.processor_count, *clock, *idle};
+std::optional<NtSample> ToNtSample(const ProcStatTimes& times, long ticksPerSecond) {
+  if (ticksPerSecond <= 0 || times.processorCount == 0) return std::nullopt;
+  const auto hz = static_cast<std::uint64_t>(ticksPerSecond);
+  if (hz > std::numeric_limits<std::uint64_t>::max() / times.processorCount) return std::nullopt;
+  const auto clock = ScaleToHundredNs(times.totalTicks, hz * times.processorCount);
+  const auto idle = ScaleToHundredNs(times.idleTicks, hz);
+  if (times.outOfRange || !clock || !idle) return NtSample{times.processorCount, 0, 0, true};
+  return NtSample{times.processorCount, *clock, *idle};
 }
 
 bool ProcStatCpuBlockComplete(std::string_view text) {

@@ -12,9 +12,9 @@ namespace vel {
 
 class ProcStatCounters final : public NtCounters {
  public:
-  // Reads root + "/proc/stat" (root empty: the real one). ticks_per_second 0 means the
+  // Reads root + "/proc/stat" (root empty: the real one). ticksPerSecond 0 means the
   // system's USER_HZ. Nothing is opened until the first query.
-  explicit ProcStatCounters(std::string root = {}, long ticks_per_second = 0);
+  explicit ProcStatCounters(std::string root = {}, long ticksPerSecond = 0);
   ~ProcStatCounters() override;
   ProcStatCounters(const ProcStatCounters&) = delete;
   ProcStatCounters& operator=(const ProcStatCounters&) = delete;
@@ -25,7 +25,7 @@ class ProcStatCounters final : public NtCounters {
   bool ProcessorCount(std::uint32_t& count) override;
   bool SystemTime(std::int64_t& time) override;
   bool IdleTime(std::int64_t& idle) override;
-  bool OutOfRange() const override { return out_of_range_; }
+  bool OutOfRange() const override { return outOfRange_; }
 
  private:
   enum Field { kCount, kTime, kIdle, kFieldCount };
@@ -34,13 +34,13 @@ class ProcStatCounters final : public NtCounters {
   bool ReadFile();
 
   std::string path_;
-  long ticks_per_second_;
+  long ticksPerSecond_;
   int fd_ = -1;         // kept open between reads: re-reading from offset 0 is cheaper than opening
   std::string buffer_;  // grows to the file's cpu block once, then is reused
   std::size_t length_ = 0;
   std::optional<NtSample> sample_;
   bool served_[kFieldCount] = {};
-  bool out_of_range_ = false;  // of the sample last served
+  bool outOfRange_ = false;  // of the sample last served
 };
 
 // Reads an open /proc/stat from offset 0 into buffer (grown as needed, never shrunk) until EOF

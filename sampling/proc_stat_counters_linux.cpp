@@ -35,8 +35,8 @@ bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
   return true;
 }
 
-ProcStatCounters::ProcStatCounters(std::string root, long ticks_per_second)
-    : path_(std::move(root) + "/proc/stat"), ticks_per_second_(ticks_per_second) {}
+ProcStatCounters::ProcStatCounters(std::string root, long ticksPerSecond)
+    : path_(std::move(root) + "/proc/stat"), ticksPerSecond_(ticksPerSecond) {}
 
 ProcStatCounters::~ProcStatCounters() {
   if (fd_ >= 0) close(fd_);
@@ -65,10 +65,10 @@ bool ProcStatCounters::ReadSample() {
   sample_.reset();
   for (bool& served : served_) served = false;
   if (!ReadFile()) return false;
-  if (ticks_per_second_ <= 0) ticks_per_second_ = sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond_ <= 0) ticksPerSecond_ = sysconf(_SC_CLK_TCK);
   const auto times = ParseProcStat(std::string_view(buffer_.data(), length_));
   if (!times) return false;
-  sample_ = ToNtSample(*times, ticks_per_second_);
+  sample_ = ToNtSample(*times, ticksPerSecond_);
   return sample_.has_value();
 }
 
@@ -77,28 +77,28 @@ const NtSample* ProcStatCounters::Serve(Field field) {
     if (!ReadSample()) return nullptr;
   }
   served_[field] = true;
-  out_of_range_ = sample_->out_of_range;
+  outOfRange_ = sample_->outOfRange;
   return &*sample_;
 }
 
 bool ProcStatCounters::ProcessorCount(std::uint32_t& count) {
   const NtSample* sample = Serve(kCount);
   if (!sample) return false;
-  count = sample->processor_count;
+  count = sample->processorCount;
   return true;
 }
 
 bool ProcStatCounters::SystemTime(std::int64_t& time) {
   const NtSample* sample = Serve(kTime);
   if (!sample) return false;
-  time = sample->system_time;
+  time = sample->systemTime;
   return true;
 }
 
 bool ProcStatCounters::IdleTime(std::int64_t& idle) {
   const NtSample* sample = Serve(kIdle);
   if (!sample) return false;
-  idle = sample->idle_time;
+  idle = sample->idleTime;
   sample_.reset();  // the last value of a sample: the next one reads the file again
   return true;
 }

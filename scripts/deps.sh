@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh and test.sh: installs the Debian packages named in "$@" that are missing.
 # Needs root for apt-get (CI and the development machines run as root).
 velmora_install() {

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Runs every test: the core under GoogleTest (plain and with AddressSanitizer + UBSan), the Qt
-# back end offscreen, the real Linux program end to end under Xvfb, and the Windows build under
-# Wine. Installs what it needs first.
+# Runs every check and test: shellcheck over the shell scripts and clang-format over the C++
+# files, the core under GoogleTest (plain and with AddressSanitizer + UBSan), the Qt back end
+# offscreen, the real Linux program end to end under Xvfb, and the Windows build under Wine.
+# Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox dbus lxqt-panel \
+  qt6-base-dev qt6-wayland xvfb trayer xdotool imagemagick x11-utils xauth openbox dbus lxqt-panel \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 \
   g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev appstream desktop-file-utils nsis unzip \
-  binutils
+  binutils shellcheck clang-format
 jobs=$(nproc)
 failed=0
 step() { echo; echo "=== $*"; }
+
+step "Shell scripts (shellcheck)"
+bash scripts/check_shell.sh || failed=1
+
+step "C++ formatting (clang-format)"
+bash scripts/check_format.sh || failed=1
 
 step "Linux build and tests (build/)"
 cmake --preset linux >/dev/null

@@ -25,7 +25,7 @@ class Application : public BackendEvents {
   Application& operator=(const Application&) = delete;
 
   Backend& Native() { return backend_; }
-  const AppFacts& App() const { return facts_; }
+  const AppFacts& Facts() const { return facts_; }
 
   // Screen facts, from the back end.
   double TwipsPerPixelX() const;

@@ -208,7 +208,7 @@ void Form::SetTopmost() {
   if (!wasVisible) ShowControls();
 }
 
-Control& Form::Get(const std::string& name) {
+Control& Form::control(const std::string& name) {
   Load();
   auto it = byName_.find(name);
   if (it == byName_.end()) Misuse(Name(), "no control named " + name);
@@ -217,7 +217,7 @@ Control& Form::Get(const std::string& name) {
 
 template <class T>
 T& Form::As(const std::string& name, ControlKind kind) {
-  Control& c = Get(name);
+  Control& c = control(name);
   if (c.Kind() != kind) Misuse(Name(), name + " is not of the kind asked for");
   return static_cast<T&>(c);
 }
@@ -246,7 +246,7 @@ MenuItem* Form::FindMenu(MenuItem& item, const std::string& name) {
   return nullptr;
 }
 
-MenuItem& Form::Menu(const std::string& name) {
+MenuItem& Form::menu(const std::string& name) {
   Load();
   MenuItem* item = FindMenu(menu_, name);
   if (!item) Misuse(Name(), "no menu named " + name);
@@ -256,7 +256,7 @@ MenuItem& Form::Menu(const std::string& name) {
 void Form::PopupMenu(const std::string& name) {
   // A copy goes to the back end: handlers running while the menu is open may change the
   // check marks (or reload the form) without pulling the menu from under it.
-  const MenuItem shown = Menu(name);
+  const MenuItem shown = menu(name);
   if (app_.Ended()) return;
   std::string chosen;
   {
@@ -268,9 +268,9 @@ void Form::PopupMenu(const std::string& name) {
 }
 
 void Form::ExportTrayMenu(const std::string& name) {
-  const MenuItem& menu = Menu(name);
+  const MenuItem& tree = menu(name);
   if (app_.Ended()) return;
-  app_.Native().SetTrayMenu(handle_, menu);
+  app_.Native().SetTrayMenu(handle_, tree);
 }
 
 void Form::RunClick(const std::string& control) {
@@ -334,19 +334,19 @@ void Form::ClearGroup(OptionButton& selected) {
   }
 }
 
-void Form::OnClick(const std::string& name, std::function<void()> handler) {
+void Form::BindClick(const std::string& name, std::function<void()> handler) {
   clicks_[name] = std::move(handler);
 }
 
-void Form::OnTick(const std::string& timer, std::function<void()> handler) {
+void Form::BindTick(const std::string& timer, std::function<void()> handler) {
   ticks_[timer] = std::move(handler);
 }
 
-void Form::OnMouseMove(const std::string& control, std::function<void(double x)> handler) {
+void Form::BindMouseMove(const std::string& control, std::function<void(double x)> handler) {
   moves_[control] = std::move(handler);
 }
 
-void Form::OnTrayHost(const std::string& control, std::function<void(bool present)> handler) {
+void Form::BindTrayHost(const std::string& control, std::function<void(bool present)> handler) {
   trayHosts_[control] = std::move(handler);
 }
 

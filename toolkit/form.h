@@ -61,7 +61,7 @@ class Form {
 
   // Controls by name; each loads the form. Asking for a missing name or the wrong kind is a
   // programming error and aborts.
-  Control& Get(const std::string& name);
+  Control& control(const std::string& name);
   Timer& timer(const std::string& name);
   PictureBox& picture(const std::string& name);
   Label& label(const std::string& name);
@@ -69,7 +69,7 @@ class Form {
   OptionButton& option(const std::string& name);
 
   // The form's menu (never shown as a menu bar), used as a pop-up.
-  MenuItem& Menu(const std::string& name);
+  MenuItem& menu(const std::string& name);
   // Shows the named menu's items as a pop-up; returns after it closed and after the chosen
   // item's click handler ran.
   void PopupMenu(const std::string& name);
@@ -95,11 +95,11 @@ class Form {
 
   // Handlers of controls and menu items, by name; registered once (in the constructor) and
   // kept across reloads.
-  void OnClick(const std::string& name, std::function<void()> handler);
-  void OnTick(const std::string& timer, std::function<void()> handler);
-  void OnMouseMove(const std::string& control, std::function<void(double x)> handler);
+  void BindClick(const std::string& name, std::function<void()> handler);
+  void BindTick(const std::string& timer, std::function<void()> handler);
+  void BindMouseMove(const std::string& control, std::function<void(double x)> handler);
   // Whether a notification area is there for the icon whose callback goes to the control.
-  void OnTrayHost(const std::string& control, std::function<void(bool present)> handler);
+  void BindTrayHost(const std::string& control, std::function<void(bool present)> handler);
 
  private:
   template <class T>

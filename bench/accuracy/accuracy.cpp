@@ -40,7 +40,9 @@ Totals ReadTotals() {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
   const unsigned cores = std::thread::hardware_concurrency();
-  std::printf("| busy workers | nominal load | mean reading | mean reference | mean abs error | max abs error |\n");
+  std::printf(
+      "| busy workers | nominal load | mean reading | mean reference | mean abs error | max abs "
+      "error |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (int workers = 0; workers <= 2; ++workers) {
     std::atomic<bool> stop{false};

@@ -8,7 +8,7 @@
 
 #include "toolkit/backend.h"
 
-namespace vel::contract {
+namespace vel::test {
 
 class ContractDriver {
  public:
@@ -28,4 +28,4 @@ class ContractDriver {
 
 std::unique_ptr<ContractDriver> MakeContractDriver();
 
-}  // namespace vel::contract
+}  // namespace vel::test

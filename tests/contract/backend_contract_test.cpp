@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace vel::contract {
+#include "tests/support/event_recorder.h"
+
+namespace vel::test {
 namespace {
 
 constexpr int kWindow = 1, kLabel = 2, kCheck = 3, kOption = 4, kButton = 5, kTimer = 6;
 constexpr int kOtherTimer = 7, kUnknown = 999;
-
-struct Recorder : BackendEvents {
-  std::vector<std::string> log;
-  void OnTimer(int timer) override { log.push_back("timer " + std::to_string(timer)); }
-  void OnClick(int control) override { log.push_back("click " + std::to_string(control)); }
-  void OnCloseRequest(int window) override { log.push_back("close " + std::to_string(window)); }
-  void OnActivate(int window) override { log.push_back("activate " + std::to_string(window)); }
-  void OnMouseMove(int control, double) override {
-    log.push_back("move " + std::to_string(control));
-  }
-  int Count(const std::string& entry) const {
-    return static_cast<int>(std::count(log.begin(), log.end(), entry));
-  }
-};
 
 FormLayout SmallForm() {
   FormLayout f;
@@ -81,7 +69,7 @@ class BackendContract : public ::testing::Test {
 
   std::unique_ptr<ContractDriver> driver;
   Backend& native;
-  Recorder events;
+  EventRecorder events;
 };
 
 TEST_F(BackendContract, ScreenFactsArePositive) {
@@ -198,14 +186,8 @@ TEST_F(BackendContract, ATimerTicksUntilStoppedAndAZeroIntervalStopsIt) {
 }
 
 TEST_F(BackendContract, ATickMayStopItsOwnTimer) {
-  struct StopOnTick : Recorder {
-    Backend* native = nullptr;
-    void OnTimer(int timer) override {
-      Recorder::OnTimer(timer);
-      native->StopTimer(timer);
-    }
-  } stopper;
-  stopper.native = &native;
+  EventRecorder stopper;
+  stopper.onTimer = [this](int timer) { native.StopTimer(timer); };
   native.SetEvents(&stopper);
   native.StartTimer(kTimer, 20);
   ASSERT_TRUE(WaitFor([&] { return stopper.Count("timer 6") >= 1; }));
@@ -234,4 +216,4 @@ TEST_F(BackendContract, OneTrayIconNamedByItsControlAndId) {
 }
 
 }  // namespace
-}  // namespace vel::contract
+}  // namespace vel::test

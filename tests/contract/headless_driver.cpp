@@ -2,7 +2,7 @@
 #include "tests/contract/backend_contract.h"
 #include "toolkit/headless/headless_backend.h"
 
-namespace vel::contract {
+namespace vel::test {
 namespace {
 
 class HeadlessDriver : public ContractDriver {
@@ -34,4 +34,4 @@ std::unique_ptr<ContractDriver> MakeContractDriver() {
   return std::make_unique<HeadlessDriver>();
 }
 
-}  // namespace vel::contract
+}  // namespace vel::test

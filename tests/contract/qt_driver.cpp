@@ -9,7 +9,7 @@
 #include "tests/contract/backend_contract.h"
 #include "toolkit/qt/qt_backend.h"
 
-namespace vel::contract {
+namespace vel::test {
 namespace {
 
 class QtDriver : public ContractDriver {
@@ -55,4 +55,4 @@ std::unique_ptr<ContractDriver> MakeContractDriver() {
   return std::make_unique<QtDriver>();
 }
 
-}  // namespace vel::contract
+}  // namespace vel::test

@@ -3,7 +3,7 @@
 #include "tests/contract/backend_contract.h"
 #include "toolkit/win32/win32_backend.h"
 
-namespace vel::contract {
+namespace vel::test {
 namespace {
 
 class Win32Driver : public ContractDriver {
@@ -53,4 +53,4 @@ std::unique_ptr<ContractDriver> MakeContractDriver() {
   return std::make_unique<Win32Driver>();
 }
 
-}  // namespace vel::contract
+}  // namespace vel::test

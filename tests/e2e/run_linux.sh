@@ -26,6 +26,7 @@ for test in "$root"/tests/e2e/linux/*_test.sh "$root"/tests/e2e/linux/sway_wayba
     passed=$((passed + 1))
   else
     echo "FAIL $name"
+    # shellcheck disable=SC2001  # indents every line
     echo "$output" | sed 's/^/    /'
     failed=$((failed + 1))
   fi

@@ -63,13 +63,14 @@ files=$(dpkg -L velmora)
 echo "--- run /usr/bin/velmora"
 export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 unset XDG_CONFIG_HOME
+# shellcheck disable=SC2174  # only the last folder is new
 mkdir -p "$HOME" && mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 E2E_LOG="$E2E_TMP/velmora.log"
 e2e_start_display
 e2e_start_tray
 (cd "$HOME" && exec /usr/bin/velmora) >>"$E2E_LOG" 2>&1 &
 E2E_PROGRAM_PID=$!
-E2E_PIDS+=($E2E_PROGRAM_PID)
+E2E_PIDS+=("$E2E_PROGRAM_PID")
 e2e_wait 20 e2e_tray_icon ||
   e2e_fail "the icon did not dock ($(e2e_program_running && echo running || echo ended)): $(cat "$E2E_LOG")"
 
@@ -98,5 +99,5 @@ while read -r f; do
   [ -d "$f" ] || [ ! -e "$f" ] || e2e_fail "$f is left after removing the package"
 done <<<"$files"
 [ ! -e /usr/bin/Settings.inf ] || e2e_fail "a settings file is left in /usr/bin"
-[ -f "$settings" ] && [ -f "$entry" ] || e2e_fail "removing the package took the user's files"
+{ [ -f "$settings" ] && [ -f "$entry" ]; } || e2e_fail "removing the package took the user's files"
 echo "PASS deb_test"

@@ -20,25 +20,14 @@
 #include <vector>
 
 #include "resources/meter_layouts.h"
+#include "tests/support/event_recorder.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_widgets.h"
 
-namespace vel::qt {
+namespace vel::test {
 namespace {
 
-struct Recorder : BackendEvents {
-  std::vector<std::string> log;
-  void OnTimer(int timer) override { log.push_back("timer " + std::to_string(timer)); }
-  void OnClick(int control) override { log.push_back("click " + std::to_string(control)); }
-  void OnCloseRequest(int window) override { log.push_back("close " + std::to_string(window)); }
-  void OnActivate(int window) override { log.push_back("activate " + std::to_string(window)); }
-  void OnMouseMove(int control, double x) override {
-    log.push_back("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
-  }
-  bool Has(const std::string& entry) const {
-    return std::find(log.begin(), log.end(), entry) != log.end();
-  }
-};
+using namespace vel::qt;
 
 ControlLayout Make(const std::string& name, ControlKind kind, int left, int top, int width,
                    int height, const std::string& container = "") {
@@ -148,7 +137,7 @@ class QtBackendTest : public ::testing::Test {
   }
 
   QtBackend backend;
-  Recorder events;
+  EventRecorder events;
   FormLayout layout;
 };
 
@@ -308,7 +297,7 @@ TEST_F(QtBackendTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
 TEST_F(QtBackendTest, CloseRequestIsReportedAndTheWindowStays) {
   backend.SetVisible(kWindow, true);
   EXPECT_FALSE(W(kWindow)->close());
-  EXPECT_TRUE(events.Has("close 1"));
+  EXPECT_TRUE(events.Saw("close 1"));
   EXPECT_TRUE(W(kWindow)->isVisible()) << "only the runtime hides or destroys it";
 }
 
@@ -382,13 +371,13 @@ TEST_F(QtBackendTest, TopmostShowsWithoutReplacingTheWindow) {
 
 TEST_F(QtBackendTest, TimerTicksUntilStopped) {
   backend.StartTimer(kTimer, 10);
-  ASSERT_TRUE(WaitFor([&] { return events.Has("timer " + std::to_string(kTimer)); }));
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("timer " + std::to_string(kTimer)); }));
   backend.StopTimer(kTimer);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   events.log.clear();
   // Restarting a stopped timer works again.
   backend.StartTimer(kTimer, 10);
-  ASSERT_TRUE(WaitFor([&] { return events.Has("timer " + std::to_string(kTimer)); }));
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("timer " + std::to_string(kTimer)); }));
   backend.StopTimer(kTimer);
 }
 
@@ -546,8 +535,8 @@ TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
   struct Case {
     int slot, factor, offset;
   };
-  for (const Case& c : {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0},
-                        Case{64, 4, 0}}) {
+  for (const Case& c :
+       {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0}, Case{64, 4, 0}}) {
     const QImage image = icon.pixmap(QSize(c.slot, c.slot)).toImage();
     ASSERT_EQ(image.size(), QSize(c.slot, c.slot)) << c.slot;
     const int last = c.offset + c.factor - 1;  // the black pixel's far corner
@@ -581,7 +570,9 @@ TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
   backend.SetEvents(&chooser);
   ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
   MenuItem menu{"mnufile", "File", false, {}};
-  menu.items.push_back(MenuItem{"MenuShow", "Show", false,
+  menu.items.push_back(MenuItem{"MenuShow",
+                                "Show",
+                                false,
                                 {MenuItem{"MenuShowLarge", "Show Large Bar", false, {}},
                                  MenuItem{"MenuGraph", "Show Graph", true, {}}}});
   menu.items.push_back(MenuItem{"line2", "-", false, {}});
@@ -607,4 +598,4 @@ TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
 }
 
 }  // namespace
-}  // namespace vel::qt
+}  // namespace vel::test

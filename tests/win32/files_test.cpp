@@ -8,30 +8,20 @@
 #include <sstream>
 
 #include "about/system_tools_win32.h"
+#include "app/running_facts_win32.h"
 #include "controller/atomic_file.h"
 #include "controller/priority.h"
 #include "controller/profile_reader.h"
 #include "controller/settings_location_win32.h"
 #include "resources/program_icon.h"
 #include "resources/win32/ico_file.h"
+#include "tests/support/temp_dir.h"
 #include "tests/win32/scratch.h"
-#include "app/running_facts_win32.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScratchDir;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::wstring> Entries(const fs::path& folder) {
   std::vector<std::wstring> names;
@@ -43,34 +33,33 @@ std::vector<std::wstring> Entries(const fs::path& folder) {
 // ---- where the settings file goes
 
 TEST(SettingsLocation, TheProgramFolderWhenItCanBeWritten) {
-  ScratchDir program;
-  EXPECT_EQ(ChooseSettingsPath(program.Utf8(), "C:\\unused"), program.Utf8() + "\\Settings.inf");
+  TempDir program;
+  EXPECT_EQ(ChooseSettingsPath(program.Str(), "C:\\unused"), program.Str() + "\\Settings.inf");
   EXPECT_TRUE(Entries(program.Path()).empty()) << "the write probe was left behind";
 }
 
 TEST(SettingsLocation, TheUsersFolderWhenTheProgramFolderCannotBeWritten) {
-  ScratchDir appData;
-  const std::string missing = appData.Utf8(L"no such folder");
-  EXPECT_EQ(ChooseSettingsPath(missing, appData.Utf8()),
-            appData.Utf8() + "\\Velmora\\Settings.inf");
+  TempDir appData;
+  const std::string missing = appData.Str(L"no such folder");
+  EXPECT_EQ(ChooseSettingsPath(missing, appData.Str()), appData.Str() + "\\Velmora\\Settings.inf");
   EXPECT_TRUE(fs::is_directory(appData.Path() / L"Velmora"));
   // With no user folder either, the program folder stays the answer (the write fails quietly).
   EXPECT_EQ(ChooseSettingsPath(missing, ""), missing + "\\Settings.inf");
 }
 
 TEST(SettingsLocation, TheUsersFolderWhenTheSetupInstalledTheProgram) {
-  ScratchDir program, appData;
+  TempDir program, appData;
   // A folder of that name is not the setup's uninstaller.
   fs::create_directory(program.Path() / L"Uninstall.exe");
-  EXPECT_EQ(ChooseSettingsPath(program.Utf8(), appData.Utf8()), program.Utf8() + "\\Settings.inf");
+  EXPECT_EQ(ChooseSettingsPath(program.Str(), appData.Str()), program.Str() + "\\Settings.inf");
   fs::remove(program.Path() / L"Uninstall.exe");
   std::ofstream(program.Path() / L"Uninstall.exe") << "MZ";
-  EXPECT_EQ(ChooseSettingsPath(program.Utf8(), appData.Utf8()),
-            appData.Utf8() + "\\Velmora\\Settings.inf");
+  EXPECT_EQ(ChooseSettingsPath(program.Str(), appData.Str()),
+            appData.Str() + "\\Velmora\\Settings.inf");
 }
 
 TEST(SettingsLocation, FoldersWithCyrillicNames) {
-  ScratchDir scratch;
+  TempDir scratch;
   const fs::path program = scratch.Path() / L"Программа";
   fs::create_directories(program);
   const std::string programUtf8 = Narrow(program.wstring());
@@ -81,7 +70,7 @@ TEST(SettingsLocation, FoldersWithCyrillicNames) {
 // ---- replacing the settings file
 
 TEST(SettingsFileReplacement, WritesNewFilesAndReplacesOldOnesWhole) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path file = dir.Path() / L"Настройки" / L"Settings.inf";
   ASSERT_TRUE(ReplaceFileAtomically(Narrow(file.wstring()), "[settings]\r\nscheck1=1\r\n"));
   EXPECT_EQ(ReadBytes(file), "[settings]\r\nscheck1=1\r\n");
@@ -91,7 +80,7 @@ TEST(SettingsFileReplacement, WritesNewFilesAndReplacesOldOnesWhole) {
 }
 
 TEST(SettingsFileReplacement, AFileThatCannotBeReplacedKeepsItsContent) {
-  ScratchDir dir;
+  TempDir dir;
   // A folder in the file's place: nothing can be renamed over it.
   const fs::path blocked = dir.Path() / L"Settings.inf";
   fs::create_directories(blocked / L"inside");
@@ -104,7 +93,7 @@ TEST(SettingsFileReplacement, AFileThatCannotBeReplacedKeepsItsContent) {
 // ---- the about window's file test
 
 TEST(OrdinaryFile, OnlyVisibleNonSystemFilesCount) {
-  ScratchDir dir;
+  TempDir dir;
   struct Case {
     const wchar_t* name;
     DWORD attributes;  // 0: a folder
@@ -130,8 +119,8 @@ TEST(OrdinaryFile, OnlyVisibleNonSystemFilesCount) {
     }
     EXPECT_EQ(tools.OrdinaryFileExists(Narrow(path.wstring())), c.counts);
   }
-  EXPECT_FALSE(tools.OrdinaryFileExists(dir.Utf8(L"missing.exe")));
-  EXPECT_FALSE(tools.Launch(dir.Utf8(L"missing.exe")));
+  EXPECT_FALSE(tools.OrdinaryFileExists(dir.Str(L"missing.exe")));
+  EXPECT_FALSE(tools.Launch(dir.Str(L"missing.exe")));
 }
 
 // ---- the system's profile reader against our own, on the same files
@@ -162,7 +151,7 @@ TEST(ProfileReader, TheSystemsReaderAndOursAgree) {
   };
   const char* keys[] = {"scheck1",  "scheck2",  "soption3", "soption4",
                         "soption5", "soption8", "missing"};
-  ScratchDir dir;
+  TempDir dir;
   int n = 0;
   for (const File& f : files) {
     const fs::path path = dir.Path() / (L"case" + std::to_wstring(++n) + L".inf");
@@ -180,14 +169,14 @@ TEST(ProfileReader, TheSystemsReaderAndOursAgree) {
     }
   }
   // No file at all.
-  const std::string missing = dir.Utf8(L"missing.inf");
+  const std::string missing = dir.Str(L"missing.inf");
   EXPECT_EQ(ReadProfileString("settings", "scheck1", "", missing), "");
   EXPECT_EQ(ReadProfileString("settings", "scheck1", "x ", missing),
             ReadProfileStringPortable("settings", "scheck1", "x ", missing));
 }
 
 TEST(ProfileReader, ReadsTheFileTheProgramWrites) {
-  const fs::path fixture = test::HostPath(VELMORA_FIXTURES) / "controller" / "graph_chosen.inf";
+  const fs::path fixture = HostPath(VELMORA_FIXTURES) / "controller" / "graph_chosen.inf";
   ASSERT_TRUE(fs::exists(fixture));
   const std::string file = Narrow(fixture.wstring());
   EXPECT_EQ(ReadProfileString("settings", "scheck1", "", file), "1");
@@ -233,7 +222,7 @@ TEST(Priority, RaisesTheThreadAndTheProcess) {
 // ---- the committed icon file follows the program icon picture
 
 TEST(ProgramIconFile, MatchesTheProgramIconPicture) {
-  const fs::path ico = test::HostPath(VELMORA_SOURCE_DIR) / "resources" / "win32" / "velmora.ico";
+  const fs::path ico = HostPath(VELMORA_SOURCE_DIR) / "resources" / "win32" / "velmora.ico";
   const std::string committed = ReadBytes(ico);
   std::vector<Canvas> pictures;
   for (int size : kProgramIconSizes) pictures.push_back(ProgramIconAt(size));
@@ -245,7 +234,7 @@ TEST(ProgramIconFile, MatchesTheProgramIconPicture) {
 // What the shell gets from velmora.exe: for every size it asks for, the system's own choice
 // among the program's icon images is an image of exactly that size, so nothing is scaled.
 TEST(ProgramIconFile, TheProgramCarriesEverySizeTheShellAsksFor) {
-  const fs::path exe = test::HostPath(VELMORA_BINARY_DIR) / "velmora.exe";
+  const fs::path exe = HostPath(VELMORA_BINARY_DIR) / "velmora.exe";
   HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr) << exe;
   HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
@@ -266,4 +255,4 @@ TEST(ProgramIconFile, TheProgramCarriesEverySizeTheShellAsksFor) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

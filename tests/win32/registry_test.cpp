@@ -12,7 +12,7 @@
 // After windows.h, which wide_text.h includes with its settings.
 #include <sddl.h>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 using test::KeyExists;
@@ -293,4 +293,4 @@ TEST(GetKeyValueThroughTheRegistry, DecodesWhatTheRegistryHolds) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

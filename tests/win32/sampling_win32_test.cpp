@@ -14,7 +14,7 @@
 #include "sampling/nt_counters.h"
 #include "sampling/nt_counters_win32.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 TEST(SamplingWin32Test, TheSystemIsNtFamily) {
@@ -138,4 +138,4 @@ TEST(SamplingWin32Test, TheSystemsGroupsAgreeWithItsProcessorCount) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

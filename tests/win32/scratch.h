@@ -1,5 +1,5 @@
-// A registry key and a folder of a test's own, made empty at the start and removed at the end.
-// Keys live under HKEY_CURRENT_USER\Software\VelmoraTest, never near the real Run keys.
+// A registry key of a test's own, made empty at the start and removed at the end. Keys live
+// under HKEY_CURRENT_USER\Software\VelmoraTest, never near the real Run keys.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -100,37 +100,6 @@ class ScratchKey {
  private:
   std::wstring path_;
   HKEY key_ = nullptr;
-};
-
-// A fresh folder under the system's temporary folder.
-class ScratchDir {
- public:
-  ScratchDir() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, temp);
-    path_ = std::filesystem::path(temp) / (L"velmora-test-" + TestName());
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    // Attributes set by a test (read-only, hidden, system) must not stop the clean-up.
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::string Utf8() const { return Narrow(path_.wstring()); }
-  std::string Utf8(const std::wstring& child) const { return Narrow((path_ / child).wstring()); }
-
- private:
-  std::filesystem::path path_;
 };
 
 // A path that the build wrote (a Unix path under Wine) as the test program can open it.

@@ -14,40 +14,12 @@
 #include <string>
 #include <vector>
 
-namespace vel {
+#include "tests/support/event_recorder.h"
+
+namespace vel::test {
 namespace {
 
 using win32::Win32Backend;
-
-class Recorder : public BackendEvents {
- public:
-  void OnTimer(int timer) override {
-    Note("timer " + std::to_string(timer));
-    if (onTimer) onTimer(timer);
-  }
-  void OnClick(int control) override {
-    Note("click " + std::to_string(control));
-    if (onClick) onClick(control);
-  }
-  void OnCloseRequest(int window) override { Note("close " + std::to_string(window)); }
-  void OnActivate(int window) override { Note("activate " + std::to_string(window)); }
-  void OnMouseMove(int control, double x) override {
-    Note("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
-  }
-  void OnSessionEnd() override { Note("session end"); }
-  bool Saw(const std::string& entry) const {
-    for (const auto& e : log) {
-      if (e == entry) return true;
-    }
-    return false;
-  }
-  std::vector<std::string> log;
-  std::function<void(int)> onClick;
-  std::function<void(int)> onTimer;
-
- private:
-  void Note(std::string entry) { log.push_back(std::move(entry)); }
-};
 
 // Handles as the runtime would give them.
 enum : int {
@@ -142,7 +114,7 @@ class Win32BackendTest : public ::testing::Test {
   LONG_PTR Style(int control) const { return GetWindowLongPtrW(Child(control), GWL_STYLE); }
 
   Win32Backend backend;
-  Recorder events;
+  EventRecorder events;
   const double tpp = backend.TwipsPerPixelX();
 };
 
@@ -611,11 +583,13 @@ void ChangeDpi(HWND hwnd, UINT dpi) {
 }
 
 TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox) {
+  // The box is 1200 x 600 twips less its border at the DPI; the picture 76 x 36 pixels.
   struct Case {
     UINT dpi;
-    int factor;
+    int box, factor, left, top;
   };
-  for (const Case& c : {Case{96, 1}, Case{144, 1}, Case{192, 2}}) {
+  for (const Case& c :
+       {Case{96, 76, 1, 0, 0}, Case{144, 116, 1, 20, 10}, Case{192, 156, 2, 2, 2}}) {
     SCOPED_TRACE(c.dpi);
     Create();
     backend.SetVisible(kWindow, true);
@@ -633,10 +607,11 @@ TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox)
     backend.Repaint(kPicture, canvas);
     int w = 0, h = 0;
     const auto shown = Capture(Child(kPicture), w, h);
-    EXPECT_EQ(w, MulDiv(1200, c.dpi, 1440) - 4);  // the box follows the DPI
+    EXPECT_EQ(w, c.box);  // the box follows the DPI
     const PicturePlacement at = PlacePicture(canvas.Width(), canvas.Height(), w, h, c.dpi);
     EXPECT_EQ(at.factor, c.factor);
-    EXPECT_EQ(at.left, (w - canvas.Width() * c.factor) / 2);
+    EXPECT_EQ(at.left, c.left);
+    EXPECT_EQ(at.top, c.top);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const int px = x - at.left, py = y - at.top;
@@ -734,4 +709,4 @@ TEST_F(Win32BackendTest, TheTrayIconIsMadeAtTheShellsSmallIconSizeForTheDpi) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -21,17 +21,17 @@ namespace vel::qt {
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-constexpr int kGraceMs = 3000;   // a panel started with the session has shown up by then
-constexpr int kSettleMs = 300;   // a host registers its parts one after another
+constexpr int kGraceMs = 3000;  // a panel started with the session has shown up by then
+constexpr int kSettleMs = 300;  // a host registers its parts one after another
 constexpr int kWmRButtonDblClk = 518;
 
 // Whether a status-notifier host is registered: what Qt itself asks when an icon is made.
 bool SniHostRegistered() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, QStringLiteral("/StatusNotifierWatcher"),
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
   get.setAutoStartService(false);
   const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
@@ -116,7 +116,8 @@ void QtTray::Watch() {
                                           settle_.get(), SLOT(start()));
   }
   if (!xembedWatch_ && x11::Running()) {
-    xembedWatch_ = std::make_unique<x11::TrayWatch>([this](bool appeared) { HostMaybeChanged(appeared); });
+    xembedWatch_ =
+        std::make_unique<x11::TrayWatch>([this](bool appeared) { HostMaybeChanged(appeared); });
     xembedWatch_->Follow(x11::TrayOwner());
   }
 }
@@ -209,9 +210,11 @@ bool QtTray::eventFilter(QObject* watched, QEvent* event) {
   const bool left = mouse->button() == Qt::LeftButton;
   const bool right = mouse->button() == Qt::RightButton;
   int message = 0;
-  if (type == QEvent::MouseButtonPress) message = left ? kWmLButtonDown : right ? kWmRButtonDown : 0;
+  if (type == QEvent::MouseButtonPress)
+    message = left ? kWmLButtonDown : right ? kWmRButtonDown : 0;
   if (type == QEvent::MouseButtonRelease) message = left ? kWmLButtonUp : right ? kWmRButtonUp : 0;
-  if (type == QEvent::MouseButtonDblClick) message = left ? kWmLButtonDblClk : right ? kWmRButtonDblClk : 0;
+  if (type == QEvent::MouseButtonDblClick)
+    message = left ? kWmLButtonDblClk : right ? kWmRButtonDblClk : 0;
   if (message) Report(message);
   return true;  // Qt's own handling would open things on the press
 }

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
-#include <QRadioButton>
 #include <QMargins>
+#include <QRadioButton>
 #include <QWidget>
 #include <functional>
 
@@ -28,7 +28,7 @@ class NativeWindow : public QWidget {
   QAbstractButton* defaultButton = nullptr;
   QAbstractButton* cancelButton = nullptr;
   bool centerPending = false;  // centred on the screen when first shown
-  QMargins frame;               // the window manager's frame, known before the first show
+  QMargins frame;              // the window manager's frame, known before the first show
 
  protected:
   bool event(QEvent* e) override;

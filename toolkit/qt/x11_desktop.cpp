@@ -92,8 +92,8 @@ std::uint32_t TrayOwner() {
   xcb_connection_t* c = Connection();
   if (!c) return 0;
   Reply<xcb_get_selection_owner_reply_t> r(
-      xcb_get_selection_owner_reply(
-          c, xcb_get_selection_owner(c, Atom(c, TraySelectionName())), nullptr),
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(c, TraySelectionName())),
+                                    nullptr),
       &std::free);
   return r ? r->owner : 0;
 }
@@ -130,7 +130,8 @@ bool TrayWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr
       auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
       xcb_connection_t* c = Connection();
       static const xcb_atom_t manager = c ? Atom(c, "MANAGER") : xcb_atom_t{XCB_ATOM_NONE};
-      static const xcb_atom_t selection = c ? Atom(c, TraySelectionName()) : xcb_atom_t{XCB_ATOM_NONE};
+      static const xcb_atom_t selection =
+          c ? Atom(c, TraySelectionName()) : xcb_atom_t{XCB_ATOM_NONE};
       if (m->type == manager && m->format == 32 && m->data.data32[1] == selection) changed_(true);
       break;
     }

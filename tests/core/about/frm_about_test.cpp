@@ -12,7 +12,7 @@
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 using namespace std::string_literals;
@@ -245,4 +245,4 @@ TEST_F(AboutTest, GetKeyValueEmptiesTheTextWhenNothingIsRead) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

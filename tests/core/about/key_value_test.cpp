@@ -6,7 +6,7 @@
 
 #include "about/frm_about.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& s) {
@@ -58,4 +58,4 @@ TEST(SiteAddress, ShowsTheAddressWithoutSchemeAndSlash) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -4,7 +4,7 @@
 #include "resources/program_icon.h"
 #include "resources/side_picture.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 int Brightness(Rgb c) {
@@ -94,4 +94,4 @@ TEST(SidePicture, FillsTheSettingsWindowsStrip) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

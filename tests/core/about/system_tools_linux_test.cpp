@@ -13,22 +13,15 @@
 #include <fstream>
 #include <thread>
 
-namespace vel {
+#include "tests/support/temp_dir.h"
+
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir : public ::testing::Test {
+class FolderFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velmora-about-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   // A file in a subdirectory, executable or not.
   fs::path Make(const std::string& dir, const std::string& file, bool executable = true) {
     fs::create_directories(root_ / dir);
@@ -39,10 +32,11 @@ class ScratchDir : public ::testing::Test {
   }
   std::string Dir(const std::string& dir) { return (root_ / dir).string(); }
 
-  fs::path root_;
+  TempDir tmp_;
+  const fs::path root_ = tmp_.Path();
 };
 
-using FindSystemInfoToolTest = ScratchDir;
+using FindSystemInfoToolTest = FolderFixture;
 
 TEST_F(FindSystemInfoToolTest, ToolOrderComesBeforeDirectoryOrder) {
   Make("a", "lxtask");
@@ -78,7 +72,7 @@ TEST_F(FindSystemInfoToolTest, NothingFound) {
   EXPECT_EQ(FindSystemInfoTool(""), "");
 }
 
-using LinuxSystemToolsTest = ScratchDir;
+using LinuxSystemToolsTest = FolderFixture;
 
 TEST_F(LinuxSystemToolsTest, OffersTheToolAsTheFirstLookUp) {
   fs::path tool = Make("bin", "gnome-system-monitor");
@@ -148,6 +142,6 @@ TEST_F(LinuxSystemToolsTest, LaunchReportsAProgramThatCannotStart) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test
 
 #endif

@@ -9,7 +9,7 @@
 #include "controller/xdg_autostart.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 // Reads an Exec value back the way a desktop reads it: the string escapes first, then one
@@ -183,4 +183,4 @@ TEST_F(ControllerTest, AutostartBoxWritesAndRemovesTheDesktopEntry) {
 #endif
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -4,99 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "controller/autostart.h"
 #include "controller/frm_main.h"
-#include "app/program.h"
 #include "sampling/load_sampler.h"
+#include "tests/support/meter_names.h"
+#include "tests/support/scripted_sampler.h"
+#include "tests/support/temp_dir.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 
-namespace vel::testing {
-
-// A fresh folder under the system's temporary folder, removed again at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      path_ = std::filesystem::temp_directory_path() /
-              ("velmora-controller-" + std::to_string(random()));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  std::string Str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// What every scripted sampler reports, and what was asked of them.
-struct SamplerScript {
-  UsageReading reading = 50;  // returned by every Query until changed
-  int created = 0;
-  std::vector<std::string> calls;  // "<id> Initialize", "<id> Query", "<id> Terminate"
-  std::function<void(int id)> onInitialize;
-  std::function<void(int id)> onTerminate;
-
-  int Count(const std::string& call) const {
-    int n = 0;
-    for (const std::string& c : calls) n += c == call;
-    return n;
-  }
-};
-
-class ScriptedSampler : public LoadSampler {
- public:
-  ScriptedSampler(SamplerScript& script, int id) : script_(script), id_(id) {}
-  int Id() const { return id_; }
-  void Initialize() override {
-    script_.calls.push_back(std::to_string(id_) + " Initialize");
-    if (script_.onInitialize) script_.onInitialize(id_);
-  }
-  UsageReading Query() override {
-    script_.calls.push_back(std::to_string(id_) + " Query");
-    return script_.reading;
-  }
-  void Terminate() override {
-    script_.calls.push_back(std::to_string(id_) + " Terminate");
-    if (script_.onTerminate) script_.onTerminate(id_);
-  }
-
- private:
-  SamplerScript& script_;
-  int id_;
-};
+namespace vel::test {
 
 struct AutostartLog {
   std::vector<std::string> calls;          // "Add <name> <path>", "Remove <name>"
@@ -116,9 +39,6 @@ class RecordingAutostart : public Autostart {
   AutostartLog& log_;
 };
 
-constexpr const char* kMeterNames[] = {"FrmBigBar", "FrmLittleBar", "FrmGraph", "FrmLittleBarGraph",
-                                       "FrmNumber"};
-
 class ControllerTest : public ::testing::Test {
  protected:
   std::string SettingsPath() const { return dir / "Settings.inf"; }
@@ -132,7 +52,7 @@ class ControllerTest : public ::testing::Test {
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
     services.samplers = [this]() -> std::unique_ptr<LoadSampler> {
-      return std::make_unique<ScriptedSampler>(samplers, ++samplers.created);
+      return std::make_unique<ScriptedSampler>(samplers);
     };
     services.autostart = autostartOverride ? std::move(autostartOverride)
                                            : std::make_unique<RecordingAutostart>(autostart);
@@ -161,14 +81,14 @@ class ControllerTest : public ::testing::Test {
 
   std::vector<std::string> LoadedMeters() {
     std::vector<std::string> names;
-    for (const char* name : kMeterNames) {
+    for (const std::string& name : kMeterNames) {
       if (FormNamed(name).Loaded()) names.push_back(name);
     }
     return names;
   }
   std::vector<std::string> VisibleMeters() {
     std::vector<std::string> names;
-    for (const char* name : kMeterNames) {
+    for (const std::string& name : kMeterNames) {
       if (FormNamed(name).Visible()) names.push_back(name);
     }
     return names;
@@ -177,7 +97,7 @@ class ControllerTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const char* item :
          {"MenuShowLarge", "MenuLittle", "MenuGraph", "MenuLittleWithGraph", "MenuNumbers"}) {
-      if (Main().Menu(item).checked) names.push_back(item);
+      if (Main().menu(item).checked) names.push_back(item);
     }
     return names;
   }
@@ -202,4 +122,4 @@ inline std::string SettingsText(const std::vector<std::string>& lines) {
   return text;
 }
 
-}  // namespace vel::testing
+}  // namespace vel::test

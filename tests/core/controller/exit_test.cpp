@@ -15,7 +15,7 @@
 #include "controller/settings_file.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
@@ -144,4 +144,4 @@ TEST_F(ControllerTest, InterruptedWriteKeepsTheOldFile) {
 #endif
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -9,7 +9,7 @@
 #include "controller/single_instance.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
@@ -126,4 +126,4 @@ TEST(SingleInstanceTest, OnlyALaterStartHandsOverAndEnds) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -20,7 +20,7 @@
 #include "controller/small_file.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,40 +127,42 @@ const std::string kChosen = SettingsText({"scheck1=0", "soption10=True"});
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OddSettingsFileTest,
-    ::testing::Values(
-        OddFileCase{"named pipe",
-                    [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-                    [](const std::string& p) { EXPECT_TRUE(S_ISFIFO(ModeOf(p))); }},
-        OddFileCase{"link to /dev/zero",
-                    [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-                    [](const std::string& p) {
-                      EXPECT_TRUE(S_ISLNK(ModeOf(p)));
-                      EXPECT_EQ(fs::read_symlink(p), "/dev/zero");
-                      EXPECT_TRUE(S_ISCHR(ModeOf("/dev/zero")));
-                    }},
-        OddFileCase{"folder", [](const std::string& p) { fs::create_directory(p); },
-                    [](const std::string& p) { EXPECT_TRUE(S_ISDIR(ModeOf(p))); }},
-        OddFileCase{"unreadable to its owner",
-                    [](const std::string& p) {
-                      WriteBytes(p, kChosen);
-                      ASSERT_EQ(::chmod(p.c_str(), 0), 0);
-                      ASSERT_EQ(::chown(p.c_str(), 65534, 65534), ::geteuid() == 0 ? 0 : -1);
-                    },
-                    [](const std::string& p) {
-                      EXPECT_EQ(ModeOf(p) & 07777, 0u);
-                      EXPECT_EQ(ReadBytes(p), kChosen);  // read as root again
-                    },
-                    true},
-        OddFileCase{"larger than the cap",
-                    [](const std::string& p) {
-                      WriteBytes(p, kChosen + std::string(kSettingsFileMax, ';'));
-                    },
-                    [](const std::string& p) {
-                      EXPECT_EQ(fs::file_size(p), kChosen.size() + kSettingsFileMax);
-                    }}),
+    ::testing::Values(OddFileCase{
+                          "named pipe",
+                          [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                          [](const std::string& p) { EXPECT_TRUE(S_ISFIFO(ModeOf(p))); }},
+                      OddFileCase{"link to /dev/zero",
+                                  [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+                                  [](const std::string& p) {
+                                    EXPECT_TRUE(S_ISLNK(ModeOf(p)));
+                                    EXPECT_EQ(fs::read_symlink(p), "/dev/zero");
+                                    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/zero")));
+                                  }},
+                      OddFileCase{"folder", [](const std::string& p) { fs::create_directory(p); },
+                                  [](const std::string& p) { EXPECT_TRUE(S_ISDIR(ModeOf(p))); }},
+                      OddFileCase{"unreadable to its owner",
+                                  [](const std::string& p) {
+                                    WriteBytes(p, kChosen);
+                                    ASSERT_EQ(::chmod(p.c_str(), 0), 0);
+                                    ASSERT_EQ(::chown(p.c_str(), 65534, 65534),
+                                              ::geteuid() == 0 ? 0 : -1);
+                                  },
+                                  [](const std::string& p) {
+                                    EXPECT_EQ(ModeOf(p) & 07777, 0u);
+                                    EXPECT_EQ(ReadBytes(p), kChosen);  // read as root again
+                                  },
+                                  true},
+                      OddFileCase{"larger than the cap",
+                                  [](const std::string& p) {
+                                    WriteBytes(p, kChosen + std::string(kSettingsFileMax, ';'));
+                                  },
+                                  [](const std::string& p) {
+                                    EXPECT_EQ(fs::file_size(p), kChosen.size() + kSettingsFileMax);
+                                  }}),
     [](const auto& info) {
       std::string name = info.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
 
@@ -281,4 +283,4 @@ TEST_F(ControllerTest, StaleTemporaryFilesOfOursGoAtStart) {
 #endif  // __linux__
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -10,7 +10,7 @@
 #include "controller/settings_file.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 struct LookupCase {
@@ -170,4 +170,4 @@ TEST_F(ControllerTest, OnTopAndPositionAreSetBeforeTheModeShowsItsWindow) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

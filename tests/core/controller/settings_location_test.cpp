@@ -14,7 +14,7 @@
 #include "controller/settings_location.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 // Sets environment variables for one test and puts the old values back.
@@ -112,5 +112,5 @@ TEST_F(SettingsLocationTest, AutostartEntryGoesToTheUserAutostartFolder) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test
 #endif

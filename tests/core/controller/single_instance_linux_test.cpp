@@ -11,7 +11,7 @@
 #include "controller/single_instance.h"
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 class RuntimeFolderTest : public ::testing::Test {
@@ -94,5 +94,5 @@ TEST(SingleInstanceLinuxTest, WithoutARuntimeFolderEveryStartRuns) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test
 #endif

@@ -8,17 +8,17 @@
 
 #include "controller_fixture.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 using Names = std::vector<std::string>;
-const Names kAllMeters(std::begin(kMeterNames), std::end(kMeterNames));
+const Names kAllMeters = kMeterNames;
 
 TEST_F(ControllerTest, FirstStartWithoutFileLoadsEveryMeterHiddenAndShowsNumbers) {
   Start();
   EXPECT_EQ(LoadedMeters(), kAllMeters);
   EXPECT_EQ(VisibleMeters(), Names{});
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 1000) << name;
   }
   EXPECT_TRUE(Main().Loaded());
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, SpeedChangeGivesEveryTimerTheIntervalAndLoadsEveryMeter) 
   EXPECT_EQ(LoadedMeters(), kAllMeters);
   EXPECT_EQ(VisibleMeters(), Names{"FrmGraph"});
   EXPECT_EQ(backend.TimerInterval("FrmMain", "tmrRefresh"), 2000);
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 2000) << name;
   }
 }
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, SpeedFromTheFileReachesEveryTimer) {
   EXPECT_TRUE(Main().OptionSelected(3));
   EXPECT_FALSE(Main().OptionSelected(4));
   EXPECT_EQ(backend.TimerInterval("FrmMain", "tmrRefresh"), 500);
-  for (const char* name : kMeterNames) {
+  for (const std::string& name : kMeterNames) {
     EXPECT_EQ(backend.TimerInterval(name, "Timer1"), 500) << name;
   }
 }
@@ -236,7 +236,7 @@ TEST_P(AutostartAtStartTest, RegistersOnlyForAStoredTick) {
   Start();
   std::vector<std::string> expected;
   for (const std::string& call : GetParam().calls) {
-    expected.push_back(call == "Add" ? "Add Velmora " + ExecutablePath(app->App()) : call);
+    expected.push_back(call == "Add" ? "Add Velmora " + ExecutablePath(app->Facts()) : call);
   }
   EXPECT_EQ(autostart.calls, expected);
 }
@@ -252,7 +252,7 @@ TEST_F(ControllerTest, AutostartBoxRegistersAndRemoves) {
   Main().check("Check2").SetValue(2);  // greyed: neither
   Main().check("Check2").SetValue(0);
   EXPECT_EQ(autostart.calls,
-            (Names{"Add Velmora " + ExecutablePath(app->App()), "Remove Velmora"}));
+            (Names{"Add Velmora " + ExecutablePath(app->Facts()), "Remove Velmora"}));
 }
 
 // A refused change is told, naming the place, and the box shows what the system holds; setting
@@ -290,4 +290,4 @@ TEST_F(ControllerTest, AutostartRefusalIsToldAndTheBoxShowsTheTruth) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

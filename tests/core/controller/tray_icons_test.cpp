@@ -7,7 +7,7 @@
 
 #include "resources/tray_icons.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr Rgb kGrey{0x80, 0x80, 0x80};
@@ -60,9 +60,9 @@ struct GaugeCase {
   Rgb rest;  // colour of the rows below it
 };
 
-class ColourIconTest : public ::testing::TestWithParam<GaugeCase> {};
+class ColorIconTest : public ::testing::TestWithParam<GaugeCase> {};
 
-TEST_P(ColourIconTest, FillsTheBottomRowsOfTheWell) {
+TEST_P(ColorIconTest, FillsTheBottomRowsOfTheWell) {
   const GaugeCase& g = GetParam();
   const Canvas& c = IL1(g.n);
   ASSERT_EQ(c.Width(), 20);
@@ -81,14 +81,14 @@ TEST_P(ColourIconTest, FillsTheBottomRowsOfTheWell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pictures, ColourIconTest,
+    Pictures, ColorIconTest,
     ::testing::Values(GaugeCase{1, kBlack, kBlack},  // empty well
                       GaugeCase{2, kDarkGreen, kGreen}, GaugeCase{3, kDarkGreen, kGreen},
                       GaugeCase{10, kDarkGreen, kGreen}, GaugeCase{15, kDarkGreen, kGreen},
                       GaugeCase{16, kYellow, kYellow}, GaugeCase{19, kYellow, kYellow},
                       GaugeCase{20, kDarkRed, kRed}));
 
-TEST(ColourIconListTest, EachPictureFillsOneRowMoreThanTheLast) {
+TEST(ColorIconListTest, EachPictureFillsOneRowMoreThanTheLast) {
   for (int n = 1; n <= 20; ++n) {
     int filled = 0;
     for (int row = 0; row <= 18; ++row) filled += WellRow(IL1(n), row) != kBlack;
@@ -177,8 +177,8 @@ TEST(ImageListTest, PositionsOutsideTheListsFail) {
   EXPECT_NO_THROW(IL2(101));
 }
 
-TEST(PreviewTest, ColourPreviewIsBlackAboveGreen) {
-  const Canvas& c = ColourPreview();
+TEST(PreviewTest, ColorPreviewIsBlackAboveGreen) {
+  const Canvas& c = ColorPreview();
   ASSERT_EQ(c.Width(), 16);
   ASSERT_EQ(c.Height(), 16);
   for (int y = 0; y < 16; ++y) {
@@ -192,4 +192,4 @@ TEST(PreviewTest, NumberPreviewShows83) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

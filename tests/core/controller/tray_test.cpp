@@ -8,7 +8,7 @@
 #include "controller_fixture.h"
 #include "resources/tray_icons.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 std::string FullTip(const std::string& text) {
@@ -51,7 +51,7 @@ TEST_P(TrayPictureTest, NumberStyle) {
   EXPECT_EQ(RecordTip(backend.trayRecord), FullTip(GetParam().tip));
 }
 
-TEST_P(TrayPictureTest, ColourStyle) {
+TEST_P(TrayPictureTest, ColorStyle) {
   StartWithStyle("True");
   Tick(GetParam().reading);
   EXPECT_EQ(backend.trayRecord.hIcon, &IL1(GetParam().colourIndex));
@@ -287,4 +287,4 @@ TEST_F(ControllerTest, NoTrayHostShowsTheSettingsWindowOnceAndItsCloseExits) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -5,7 +5,7 @@
 
 #include "meters/md_misc.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr Rgb kRed{255, 0, 0};
@@ -186,4 +186,4 @@ TEST(GraphTest, TwoGraphsShareOneHistory) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,13 +11,12 @@
 #include <vector>
 
 #include "meters/meter_windows.h"
+#include "tests/support/meter_names.h"
+#include "tests/support/scripted_sampler.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 
 namespace vel::test {
-
-inline const std::vector<std::string> kMeterNames = {"FrmGraph", "FrmLittleBar",
-                                                     "FrmLittleBarGraph", "FrmNumber", "FrmBigBar"};
 
 // The controller as the meters see it: its options, its check box, and ApplyRefreshInterval
 // that really gives the interval to every meter timer (so loading cascades as in the program).
@@ -41,35 +39,12 @@ class FakeHost : public MeterHost {
   Application& app_;
 };
 
-// What happened to the samplers of one window, and what they will read next.
-struct SamplerLog {
-  int created = 0, initialized = 0, queried = 0, terminated = 0;
-  std::deque<UsageReading> script;  // readings in order; then `steady` for ever
-  UsageReading steady = 42;
-};
-
-class ScriptedSampler : public LoadSampler {
- public:
-  explicit ScriptedSampler(SamplerLog& log) : log_(log) { ++log_.created; }
-  void Initialize() override { ++log_.initialized; }
-  UsageReading Query() override {
-    ++log_.queried;
-    if (log_.script.empty()) return log_.steady;
-    UsageReading r = log_.script.front();
-    log_.script.pop_front();
-    return r;
-  }
-  void Terminate() override { ++log_.terminated; }
-
- private:
-  SamplerLog& log_;
-};
-
 class MeterTest : public ::testing::Test {
  protected:
   SamplerFactory Samplers(const std::string& window) {
-    SamplerLog& log = samplers[window];
-    return [&log] { return std::make_unique<ScriptedSampler>(log); };
+    SamplerScript& script = samplers[window];
+    script.reading = 42;  // what every window reads until a test says otherwise
+    return [&script] { return std::make_unique<ScriptedSampler>(script); };
   }
   MeterWindow& Meter(const std::string& name) {
     return static_cast<MeterWindow&>(*app.FindForm(name));
@@ -84,7 +59,7 @@ class MeterTest : public ::testing::Test {
   Application app{backend, AppFacts{"/opt/velmora", "velmora"}};
   FakeHost host{app};
   UsageHistory history;
-  std::map<std::string, SamplerLog> samplers;
+  std::map<std::string, SamplerScript> samplers;
   FrmBigBar bigBar{app, host, Samplers("FrmBigBar"), history};
   FrmLittleBar littleBar{app, host, Samplers("FrmLittleBar"), history};
   FrmGraph graph{app, host, Samplers("FrmGraph"), history};

@@ -1,6 +1,4 @@
 // The meter windows' load, placement, activation and tick over the headless back end.
-#include <cmath>
-
 #include "meter_fixture.h"
 
 namespace vel::test {
@@ -40,36 +38,68 @@ TEST_F(MeterTest, WithoutASpeedOnlyTheShownWindowLoads) {
   EXPECT_EQ(samplers["FrmBigBar"].created, 0);
 }
 
+// Where each position option puts each window on the 1024 x 768 screen: the outer window in
+// pixels, frame included. 11 centre, 12 upper right, 13 upper left, 14 upper middle, 15 lower
+// right, 16 lower left, 17 lower middle; the lower ones keep 500 twips (33 1/3 px) above the
+// bottom edge; halves round away from zero.
 TEST_F(MeterTest, PlacementFollowsThePositionOption) {
-  const float sw = 1024 * 15, sh = 768 * 15;
-  // What the formula gives, set on whole pixels as a real window is.
-  auto px = [](float twips) { return std::round(twips / 15) * 15; };
-  for (const std::string& name : kMeterNames) {
-    MeterWindow& w = Meter(name);
-    w.Load();
-    const auto* rec = backend.Window(name);
-    const float ow = static_cast<float>(rec->width), oh = static_cast<float>(rec->height);
-    w.Unload();
-    struct {
-      std::set<int> options;
-      float left, top;
-    } cases[] = {
-        {{11}, sw / 2 - ow / 2, sh / 2 - oh / 2},
-        {{12}, sw - ow, 0},
-        {{13}, 0, 0},
-        {{14}, sw / 2 - ow / 2, 0},
-        {{15}, sw - ow, sh - oh - 500},
-        {{16}, 0, sh - oh - 500},
-        {{17}, sw / 2 - ow / 2, sh - oh - 500},
-        {{12, 16}, 0, sh - oh - 500},  // were several set, the last would stand
-    };
-    for (const auto& c : cases) {
-      host.options = c.options;
-      w.Load();
-      EXPECT_EQ(backend.Window(name)->left, px(c.left)) << name << " " << *c.options.rbegin();
-      EXPECT_EQ(backend.Window(name)->top, px(c.top)) << name << " " << *c.options.rbegin();
-      w.Unload();
-    }
+  struct Case {
+    const char* window;
+    std::set<int> options;
+    int x, y, w, h;
+  };
+  const Case cases[] = {
+      {"FrmGraph", {11}, 390, 340, 245, 88},
+      {"FrmGraph", {12}, 779, 0, 245, 88},
+      {"FrmGraph", {13}, 0, 0, 245, 88},
+      {"FrmGraph", {14}, 390, 0, 245, 88},
+      {"FrmGraph", {15}, 779, 647, 245, 88},
+      {"FrmGraph", {16}, 0, 647, 245, 88},
+      {"FrmGraph", {17}, 390, 647, 245, 88},
+      {"FrmGraph", {12, 16}, 0, 647, 245, 88},  // the last of several stands
+      {"FrmLittleBar", {11}, 477, 341, 70, 86},
+      {"FrmLittleBar", {12}, 954, 0, 70, 86},
+      {"FrmLittleBar", {13}, 0, 0, 70, 86},
+      {"FrmLittleBar", {14}, 477, 0, 70, 86},
+      {"FrmLittleBar", {15}, 954, 649, 70, 86},
+      {"FrmLittleBar", {16}, 0, 649, 70, 86},
+      {"FrmLittleBar", {17}, 477, 649, 70, 86},
+      {"FrmLittleBar", {12, 16}, 0, 649, 70, 86},  // the last of several stands
+      {"FrmLittleBarGraph", {11}, 358, 341, 309, 86},
+      {"FrmLittleBarGraph", {12}, 715, 0, 309, 86},
+      {"FrmLittleBarGraph", {13}, 0, 0, 309, 86},
+      {"FrmLittleBarGraph", {14}, 358, 0, 309, 86},
+      {"FrmLittleBarGraph", {15}, 715, 649, 309, 86},
+      {"FrmLittleBarGraph", {16}, 0, 649, 309, 86},
+      {"FrmLittleBarGraph", {17}, 358, 649, 309, 86},
+      {"FrmLittleBarGraph", {12, 16}, 0, 649, 309, 86},  // the last of several stands
+      {"FrmNumber", {11}, 490, 365, 45, 38},
+      {"FrmNumber", {12}, 979, 0, 45, 38},
+      {"FrmNumber", {13}, 0, 0, 45, 38},
+      {"FrmNumber", {14}, 490, 0, 45, 38},
+      {"FrmNumber", {15}, 979, 697, 45, 38},
+      {"FrmNumber", {16}, 0, 697, 45, 38},
+      {"FrmNumber", {17}, 490, 697, 45, 38},
+      {"FrmNumber", {12, 16}, 0, 697, 45, 38},  // the last of several stands
+      {"FrmBigBar", {11}, 478, 205, 69, 358},
+      {"FrmBigBar", {12}, 955, 0, 69, 358},
+      {"FrmBigBar", {13}, 0, 0, 69, 358},
+      {"FrmBigBar", {14}, 478, 0, 69, 358},
+      {"FrmBigBar", {15}, 955, 377, 69, 358},
+      {"FrmBigBar", {16}, 0, 377, 69, 358},
+      {"FrmBigBar", {17}, 478, 377, 69, 358},
+      {"FrmBigBar", {12, 16}, 0, 377, 69, 358},  // the last of several stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + std::to_string(*c.options.rbegin()));
+    host.options = c.options;
+    Meter(c.window).Load();
+    const auto* rec = backend.Window(c.window);
+    EXPECT_EQ(rec->left, c.x * 15);
+    EXPECT_EQ(rec->top, c.y * 15);
+    EXPECT_EQ(rec->width, c.w * 15);
+    EXPECT_EQ(rec->height, c.h * 15);
+    Meter(c.window).Unload();
   }
 }
 
@@ -111,7 +141,7 @@ TEST_F(MeterTest, LabelShowsTheReadingHeldToTheScale) {
   number.Show();
   EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), "0%");  // before the first tick
   for (const auto& c : cases) {
-    samplers["FrmNumber"].script = {c.reading};
+    samplers["FrmNumber"].upcoming = {c.reading};
     backend.Advance(1000);
     EXPECT_EQ(backend.Text("FrmNumber", "lblCpuUsage"), c.shown) << *c.reading;
   }
@@ -122,7 +152,7 @@ TEST_F(MeterTest, LabelShowsTheReadingHeldToTheScale) {
 TEST_F(MeterTest, EachWindowDrawsWithItsOwnRoutine) {
   host.options = {4};
   graph.Show();
-  for (const std::string& name : kMeterNames) samplers[name].steady = 100;
+  for (const std::string& name : kMeterNames) samplers[name].reading = 100;
   backend.Advance(1000);
   // The big bar lights its lowest segment (row 302), the little bars their top one (row 5)
   // and draw nothing below their 11 segments.
@@ -146,8 +176,8 @@ TEST_F(MeterTest, EachWindowDrawsWithItsOwnRoutine) {
 TEST_F(MeterTest, BothGraphsTakeEachOthersReadings) {
   host.options = {4};
   graph.Show();
-  samplers["FrmGraph"].steady = 10;
-  samplers["FrmLittleBarGraph"].steady = 90;
+  samplers["FrmGraph"].reading = 10;
+  samplers["FrmLittleBarGraph"].reading = 90;
   backend.Advance(3000);
   // Six readings in three seconds, alternating between the two windows' samplers.
   std::multiset<int> last(history.Values().end() - 6, history.Values().end());
@@ -162,7 +192,7 @@ TEST_F(MeterTest, HiddenGraphShowsTheHistoryOfItsOwnTick) {
   host.options = {4};
   number.Show();
   littleBarGraph.timer("Timer1").SetEnabled(false);  // only FrmGraph feeds the history here
-  samplers["FrmGraph"].steady = 10;
+  samplers["FrmGraph"].reading = 10;
   backend.Advance(1000);
   EXPECT_TRUE(graph.picture("picGraph").PaintPending());
   EXPECT_TRUE(bigBar.picture("picUsage").PaintPending());
@@ -181,7 +211,7 @@ TEST_F(MeterTest, HiddenGraphShowsTheHistoryOfItsOwnTick) {
 
 TEST_F(MeterTest, FailedReadingStopsTheTimerAndSaysSoOnce) {
   number.Show();
-  samplers["FrmNumber"].script = {std::nullopt};
+  samplers["FrmNumber"].upcoming = {std::nullopt};
   bool timerStoppedBeforeBox = false;
   backend.onMessageBox = [&](const std::string&, const std::string&) {
     timerStoppedBeforeBox = !backend.TimerRunning("FrmNumber", "Timer1");
@@ -201,7 +231,7 @@ TEST_F(MeterTest, FailedReadingStopsTheTimerAndSaysSoOnce) {
 TEST_F(MeterTest, HiddenWindowReportsItsFailureToo) {
   host.options = {4};
   graph.Show();
-  samplers["FrmBigBar"].script = {55, std::nullopt};
+  samplers["FrmBigBar"].upcoming = {55, std::nullopt};
   backend.Advance(1000);
   DrawBigBar(0, bigBar.picture("picUsage"));  // scribble, to see the failure leaves it alone
   const auto before = bigBar.picture("picUsage").Picture().Argb();
@@ -218,7 +248,7 @@ TEST_F(MeterTest, HiddenWindowReportsItsFailureToo) {
 
 TEST_F(MeterTest, ReloadStartsAfreshWithANewSamplerAndNeverTerminates) {
   number.Show();
-  samplers["FrmNumber"].script = {std::nullopt};
+  samplers["FrmNumber"].upcoming = {std::nullopt};
   backend.Advance(1000);
   LoadSampler* first = number.Sampler();
   number.Unload();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -99,8 +99,8 @@ TEST(ClsCpuUsageNtTest, ReadingsAtEveryBoundary) {
     counters.idle = c.idle1;
 
     EXPECT_EQ(sampler.Query(), c.reading);
-    EXPECT_EQ(sampler.previous_system_time(), c.time1);
-    EXPECT_EQ(sampler.previous_idle_time(), c.idle1);
+    EXPECT_EQ(sampler.previousSystemTime(), c.time1);
+    EXPECT_EQ(sampler.previousIdleTime(), c.idle1);
   }
 }
 
@@ -126,10 +126,14 @@ const AnomalyCase kAnomalies[] = {
     {"a processor goes offline", {1, 40'000'000, 20'000'000}, {1, 50'000'000, 22'500'000}, 75},
     {"a processor comes back", {3, 20'000'000, 20'000'000}, {3, 30'000'000, 44'000'000}, 20},
     {"2^64-1 delivered as a counter", {2, 20'000'000, -1}, {2, 30'000'000, 20'000'000}, 75},
-    {"an idle jump the arithmetic cannot hold", {2, 20'000'000, kMax / 50},
-     {2, 30'000'000, kMax / 50 + 20'000'000}, 0},
-    {"a reading beyond 32 bits", {2, 10'000'001, 10'010'000'000},
-     {2, 20'000'001, 10'015'000'000}, 75},
+    {"an idle jump the arithmetic cannot hold",
+     {2, 20'000'000, kMax / 50},
+     {2, 30'000'000, kMax / 50 + 20'000'000},
+     0},
+    {"a reading beyond 32 bits",
+     {2, 10'000'001, 10'010'000'000},
+     {2, 20'000'001, 10'015'000'000},
+     75},
 };
 
 TEST(ClsCpuUsageNtTest, AnomalyRepeatsTheLastGoodReadingAndTheNextTickIsTrue) {
@@ -163,7 +167,7 @@ TEST(ClsCpuUsageNtTest, AnomalyBeforeAnyReadingRepeatsZero) {
   sampler.Initialize();
   counters.time = 5'000'000;
   EXPECT_EQ(sampler.Query(), 0);
-  EXPECT_EQ(sampler.previous_system_time(), 5'000'000);
+  EXPECT_EQ(sampler.previousSystemTime(), 5'000'000);
 }
 
 // A sample that cannot be held is no base for the next one either.
@@ -173,8 +177,8 @@ TEST(ClsCpuUsageNtTest, InitializeIgnoresASampleThatCannotBeHeld) {
   counters.time = 10'000'000;
   counters.idle = -1;
   sampler.Initialize();
-  EXPECT_EQ(sampler.previous_system_time(), 0);
-  EXPECT_EQ(sampler.previous_idle_time(), 0);
+  EXPECT_EQ(sampler.previousSystemTime(), 0);
+  EXPECT_EQ(sampler.previousIdleTime(), 0);
 }
 
 TEST(ClsCpuUsageNtTest, ReadingsCoverTheTimeSinceTheLastGoodSample) {
@@ -220,8 +224,8 @@ TEST(ClsCpuUsageNtTest, FirstFailingQueryEndsTheReadingAndKeepsTheSample) {
 
     EXPECT_EQ(sampler.Query(), std::nullopt);
     EXPECT_EQ(counters.asked, c.asked);
-    EXPECT_EQ(sampler.previous_system_time(), 111);
-    EXPECT_EQ(sampler.previous_idle_time(), 22);
+    EXPECT_EQ(sampler.previousSystemTime(), 111);
+    EXPECT_EQ(sampler.previousIdleTime(), 22);
   }
 }
 
@@ -246,8 +250,8 @@ TEST(ClsCpuUsageNtTest, InitializeAsksTimeThenIdleAndStoresNothingOnFailure) {
     clsCPUUsageNT sampler(counters);
     sampler.Initialize();
     EXPECT_EQ(counters.asked, c.asked);
-    EXPECT_EQ(sampler.previous_system_time(), c.stored_time);
-    EXPECT_EQ(sampler.previous_idle_time(), c.stored_idle);
+    EXPECT_EQ(sampler.previousSystemTime(), c.stored_time);
+    EXPECT_EQ(sampler.previousIdleTime(), c.stored_idle);
   }
 }
 
@@ -259,7 +263,7 @@ TEST(ClsCpuUsageNtTest, CreationAndTerminateTouchNoCounter) {
     sampler.Initialize();
     counters.asked.clear();
     sampler.Terminate();
-    EXPECT_EQ(sampler.previous_system_time(), 10'000'000);
+    EXPECT_EQ(sampler.previousSystemTime(), 10'000'000);
     // Still usable after Terminate.
     counters.time = 20'000'000;
     EXPECT_EQ(sampler.Query(), 100);
@@ -273,4 +277,4 @@ TEST(ClsCpuUsageNtTest, CreationAndTerminateTouchNoCounter) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -13,7 +13,7 @@
 
 #include "sampling/dyn_data_registry.h"
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr std::uint32_t kRegDword = 4;
@@ -201,4 +201,4 @@ TEST(ClsCpuUsageTest, WithoutTheHiveEveryReadingIsZero) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

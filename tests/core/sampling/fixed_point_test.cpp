@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -83,4 +83,4 @@ TEST(FixedPointTest, SubtractionAndMultiplicationAreExactOrReportOverflow) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -12,7 +12,7 @@
 #include <iterator>
 #endif
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 TEST(PlatformTest, OnlyPlatformIdTwoIsNt) {
@@ -55,4 +55,4 @@ TEST(PlatformTest, LinuxSamplerReadsProcStatAndHoldsNothingUntilAsked) {
 #endif
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

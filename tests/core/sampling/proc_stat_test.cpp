@@ -9,8 +9,9 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -19,19 +20,12 @@
 #include "sampling/proc_stat_counters.h"
 #endif
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(VELMORA_FIXTURES) / "sampling";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct FixtureCase {
   const char* folder;
@@ -54,7 +48,7 @@ const FixtureCase kFixtureCases[] = {
 TEST(ProcStatTest, ParsesFixtures) {
   for (const FixtureCase& c : kFixtureCases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(ParseProcStat(ReadText(kFixtures / c.folder / "proc/stat")), c.times);
+    EXPECT_EQ(ParseProcStat(ReadBytes(kFixtures / c.folder / "proc/stat")), c.times);
   }
 }
 
@@ -100,8 +94,8 @@ TEST(ProcStatTest, RejectsMalformedText) {
 TEST(ProcStatTest, ColumnsBeyond64BitsInAllAreASampleOutOfRange) {
   const auto times = ParseProcStat("cpu  1 0 0 4 0 0 0 18446744073709551615\ncpu0 1 2 3 4\n");
   ASSERT_TRUE(times.has_value());
-  EXPECT_TRUE(times->out_of_range);
-  EXPECT_EQ(times->processor_count, 1u);
+  EXPECT_TRUE(times->outOfRange);
+  EXPECT_EQ(times->processorCount, 1u);
 }
 
 TEST(ProcStatTest, ConvertsTicksToHundredNanoseconds) {
@@ -154,15 +148,6 @@ TEST(ProcStatTest, FindsTheEndOfTheCpuBlock) {
 // A private root with a proc/stat the test rewrites in place (the counters keep it open).
 class ProcStatFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("velmora_proc_stat_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void WriteStat(std::uint64_t total_per_cpu, std::uint64_t idle_per_cpu, int cpus) {
     fs::create_directories(root_ / "proc");
     std::ofstream out(root_ / "proc/stat", std::ios::binary | std::ios::trunc);
@@ -185,7 +170,8 @@ class ProcStatFileTest : public ::testing::Test {
     return v;
   }
 
-  fs::path root_;
+  TempDir tmp_;
+  const fs::path root_ = tmp_.Path();
 };
 
 TEST_F(ProcStatFileTest, OneSampleComesFromOneRead) {
@@ -239,8 +225,8 @@ TEST_F(ProcStatFileTest, AnomaliesRepeatTheLastGoodReadingThenReadTrue) {
     std::int32_t nextReading;
   } cases[] = {
       {"idle backwards", text("250 0 0 150", 2), text("400 0 0 200", 2), 75},
-      {"steal at 2^64-1", text("300 0 0 300 0 0 0 18446744073709551615", 2),
-       text("500 0 0 300", 2), 75},
+      {"steal at 2^64-1", text("300 0 0 300 0 0 0 18446744073709551615", 2), text("500 0 0 300", 2),
+       75},
       {"a processor comes online", text("300 0 0 300", 3), text("540 0 0 360", 3), 80},
       {"a processor goes offline", text("300 0 0 300", 1), text("375 0 0 325", 1), 75},
       {"counters reset", text("10 0 0 10", 2), text("160 0 0 60", 2), 75},
@@ -290,4 +276,4 @@ TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {
 #endif  // !_WIN32
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -5,7 +5,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 class ApplicationTest : public ::testing::Test, public ToolkitTest {
@@ -15,10 +15,10 @@ class ApplicationTest : public ::testing::Test, public ToolkitTest {
 };
 
 TEST_F(ApplicationTest, FactsComeFromTheProgramAndTheScreen) {
-  EXPECT_EQ(app.App().directory, "/opt/velmora");
-  EXPECT_EQ(app.App().exeName, "velmora");
-  EXPECT_EQ(app.App().title, "Velmora");
-  EXPECT_EQ(app.App().revision, 3);
+  EXPECT_EQ(app.Facts().directory, "/opt/velmora");
+  EXPECT_EQ(app.Facts().exeName, "velmora");
+  EXPECT_EQ(app.Facts().title, "Velmora");
+  EXPECT_EQ(app.Facts().revision, 3);
   EXPECT_EQ(app.TwipsPerPixelX(), 15);
   EXPECT_EQ(app.ScreenWidth(), 1024 * 15);
   EXPECT_EQ(app.ScreenHeight(), 768 * 15);
@@ -29,12 +29,12 @@ TEST_F(ApplicationTest, FactsComeFromTheProgramAndTheScreen) {
 }
 
 TEST_F(ApplicationTest, DoEventsReentersHandlers) {
-  form.OnClick("cmdOK", [&] {
+  form.BindClick("cmdOK", [&] {
     trace.push_back("ok begins");
     app.DoEvents();
     trace.push_back("ok ends");
   });
-  form.OnClick("lblText", [&] { trace.push_back("label"); });
+  form.BindClick("lblText", [&] { trace.push_back("label"); });
   form.Show();
   backend.Click("FrmTest", "cmdOK");
   backend.Click("FrmTest", "lblText");
@@ -45,13 +45,13 @@ TEST_F(ApplicationTest, DoEventsReentersHandlers) {
 TEST_F(ApplicationTest, PumpInsideATickRunsOnlyWhatIsAlreadyDue) {
   TestForm other(app, SampleLayout("FrmOther"));
   TestForm late(app, SampleLayout("FrmLate"));
-  form.OnTick("Timer1", [&] {
+  form.BindTick("Timer1", [&] {
     trace.push_back("form " + std::to_string(backend.Now()));
     app.DoEvents();
     trace.push_back("form done " + std::to_string(backend.Now()));
   });
-  other.OnTick("Timer1", [&] { trace.push_back("other " + std::to_string(backend.Now())); });
-  late.OnTick("Timer1", [&] { trace.push_back("late " + std::to_string(backend.Now())); });
+  other.BindTick("Timer1", [&] { trace.push_back("other " + std::to_string(backend.Now())); });
+  late.BindTick("Timer1", [&] { trace.push_back("late " + std::to_string(backend.Now())); });
   form.Load();
   other.Load();
   late.Load();
@@ -67,7 +67,7 @@ TEST_F(ApplicationTest, PumpInsideATickRunsOnlyWhatIsAlreadyDue) {
 TEST_F(ApplicationTest, MessageBoxIsTitledWithTheApplicationAndKeepsEventsFlowing) {
   int ticks = 0;
   int openDuringTick = -1;
-  form.OnTick("Timer1", [&] {
+  form.BindTick("Timer1", [&] {
     ++ticks;
     openDuringTick = backend.openMessageBoxes;
   });
@@ -97,7 +97,7 @@ TEST(ApplicationTitle, MessageBoxNeverGetsAnEmptyTitle) {
 
 TEST_F(ApplicationTest, PopupMenuReturnsAfterTheChosenHandlerRan) {
   int openInHandler = -1;
-  form.OnClick("MenuGraph", [&] {
+  form.BindClick("MenuGraph", [&] {
     trace.push_back("graph");
     openInHandler = backend.openPopups;
   });
@@ -114,7 +114,7 @@ TEST_F(ApplicationTest, PopupMenuReturnsAfterTheChosenHandlerRan) {
 TEST_F(ApplicationTest, PopupMenuThatChoosesNothingRunsNothing) {
   int clicks = 0;
   for (const char* name : {"MenuGraph", "mnuShow", "mnuSep", "MenuExit"}) {
-    form.OnClick(name, [&] { ++clicks; });
+    form.BindClick(name, [&] { ++clicks; });
   }
   form.PopupMenu("mnuPopup");  // no answer queued: dismissed
   backend.menuAnswers.push_back([](const MenuItem&) { return std::string(); });
@@ -127,8 +127,8 @@ TEST_F(ApplicationTest, PopupMenuThatChoosesNothingRunsNothing) {
 }
 
 TEST_F(ApplicationTest, PopupShowsTheCheckMarksOfTheFormsMenu) {
-  form.Menu("MenuGraph").checked = true;
-  form.Menu("MenuNumber").checked = false;
+  form.menu("MenuGraph").checked = true;
+  form.menu("MenuNumber").checked = false;
   bool graphChecked = false, numberChecked = true;
   backend.menuAnswers.push_back([&](const MenuItem& menu) {
     graphChecked = menu.items[0].items[0].checked;
@@ -142,7 +142,7 @@ TEST_F(ApplicationTest, PopupShowsTheCheckMarksOfTheFormsMenu) {
 
 TEST_F(ApplicationTest, TicksRunWhileThePopupIsOpen) {
   int ticks = 0;
-  form.OnTick("Timer1", [&] { ++ticks; });
+  form.BindTick("Timer1", [&] { ++ticks; });
   form.Load();
   backend.menuAnswers.push_back([&](const MenuItem&) {
     backend.Advance(3000);
@@ -154,7 +154,7 @@ TEST_F(ApplicationTest, TicksRunWhileThePopupIsOpen) {
 
 TEST_F(ApplicationTest, TrayCallbackRunsTheReceivingControlsMouseMove) {
   std::vector<double> moves;
-  form.OnMouseMove("picGraph", [&](double x) { moves.push_back(x); });
+  form.BindMouseMove("picGraph", [&](double x) { moves.push_back(x); });
   TrayIconData data;
   data.hWnd = form.picture("picGraph").Handle();
   data.uCallbackMessage = kWmMouseMove;
@@ -167,8 +167,8 @@ TEST_F(ApplicationTest, TrayCallbackRunsTheReceivingControlsMouseMove) {
 
 TEST_F(ApplicationTest, EndStopsEveryHandler) {
   int runs = 0;
-  form.OnTick("Timer1", [&] { ++runs; });
-  form.OnClick("cmdOK", [&] { ++runs; });
+  form.BindTick("Timer1", [&] { ++runs; });
+  form.BindClick("cmdOK", [&] { ++runs; });
   form.onActivate = [&] { ++runs; };
   form.Show();
   backend.Click("FrmTest", "cmdOK");
@@ -188,8 +188,8 @@ TEST_F(ApplicationTest, EndStopsEveryHandler) {
 TEST_F(ApplicationTest, EndFromInsideAHandlerStopsTheRest) {
   TestForm other(app, SampleLayout("FrmOther"));
   int otherTicks = 0;
-  form.OnTick("Timer1", [&] { app.End(); });
-  other.OnTick("Timer1", [&] { ++otherTicks; });
+  form.BindTick("Timer1", [&] { app.End(); });
+  other.BindTick("Timer1", [&] { ++otherTicks; });
   form.Load();
   other.Load();  // due at the same moment, after the first
   backend.Advance(1000);
@@ -197,4 +197,4 @@ TEST_F(ApplicationTest, EndFromInsideAHandlerStopsTheRest) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

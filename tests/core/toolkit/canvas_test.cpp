@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 constexpr Rgb kRed{255, 0, 0};
@@ -213,4 +213,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasBox,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -6,7 +6,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 // Records which click handlers ran, and what the option buttons held when they did.
@@ -14,10 +14,10 @@ class Controls : public ::testing::Test, public ToolkitTest {
  protected:
   Controls() {
     for (const char* name : {"Option1", "Option2", "Option3", "Option4", "Option5"}) {
-      form.OnClick(name,
-                   [this, name = std::string(name)] { ran.push_back(name + ":" + Options()); });
+      form.BindClick(name,
+                     [this, name = std::string(name)] { ran.push_back(name + ":" + Options()); });
     }
-    form.OnClick("Check1", [this] {
+    form.BindClick("Check1", [this] {
       ran.push_back("Check1:" + std::to_string(form.check("Check1").Value()));
     });
   }
@@ -146,8 +146,8 @@ TEST_F(Controls, CheckBoxRunsItsHandlerOnlyOnChange) {
 
 TEST_F(Controls, ClicksOnPlainControlsRunTheirHandler) {
   int ok = 0, label = 0;
-  form.OnClick("cmdOK", [&] { ++ok; });
-  form.OnClick("lblText", [&] { ++label; });
+  form.BindClick("cmdOK", [&] { ++ok; });
+  form.BindClick("lblText", [&] { ++label; });
   form.Show();
   backend.Click("FrmTest", "cmdOK");
   backend.Click("FrmTest", "lblText");
@@ -162,7 +162,7 @@ TEST_F(Controls, ClicksOnPlainControlsRunTheirHandler) {
 class Timers : public Controls {
  protected:
   Timers() {
-    form.OnTick("Timer1", [this] { tickTimes.push_back(backend.Now()); });
+    form.BindTick("Timer1", [this] { tickTimes.push_back(backend.Now()); });
   }
   std::vector<std::int64_t> tickTimes;
 };
@@ -210,7 +210,7 @@ TEST_F(Timers, DisabledInTheLayoutWaitsToBeEnabled) {
   layout.controls[0].value = 0;  // Timer1 disabled
   TestForm idle(app, layout);
   int ticks = 0;
-  idle.OnTick("Timer1", [&] { ++ticks; });
+  idle.BindTick("Timer1", [&] { ++ticks; });
   idle.timer("Timer1").SetInterval(100);
   backend.Advance(1000);
   EXPECT_EQ(ticks, 0);
@@ -345,7 +345,7 @@ TEST_F(Flushing, ShowPushesEverything) {
 
 TEST_F(Flushing, OnlyChangesArePushedAfterEachEvent) {
   int n = 0;
-  form.OnTick("Timer1", [&] {
+  form.BindTick("Timer1", [&] {
     ++n;
     if (n == 2) return;  // the second tick changes nothing
     form.label("lblText").SetCaption(std::to_string(n) + "%");
@@ -450,4 +450,4 @@ TEST_F(Flushing, PendingChangesArePushedBeforeAModalCall) {
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

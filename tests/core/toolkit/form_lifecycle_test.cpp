@@ -6,7 +6,7 @@
 
 #include "tests/core/toolkit/test_form.h"
 
-namespace vel::testing {
+namespace vel::test {
 namespace {
 
 class FormLifecycle : public ::testing::Test, public ToolkitTest {
@@ -35,7 +35,7 @@ TEST(FormLoad, AnyTouchLoadsTheFormOnce) {
       {"TimerInterval", [](TestForm& f) { f.timer("Timer1").SetInterval(250); }},
       {"LabelCaption", [](TestForm& f) { f.label("lblText").Caption(); }},
       {"CheckValue", [](TestForm& f) { f.check("Check1").Value(); }},
-      {"Menu", [](TestForm& f) { f.Menu("MenuGraph"); }},
+      {"menu", [](TestForm& f) { f.menu("MenuGraph"); }},
   };
   for (const Touch& t : touches) {
     SCOPED_TRACE(t.name);
@@ -55,7 +55,7 @@ TEST(FormLoad, AnyTouchLoadsTheFormOnce) {
 
 TEST_F(FormLifecycle, LoadLeavesItHiddenWithItsTimersRunning) {
   int ticks = 0;
-  form.OnTick("Timer1", [&] { ++ticks; });
+  form.BindTick("Timer1", [&] { ++ticks; });
   form.Load();
   EXPECT_FALSE(form.Visible());
   EXPECT_FALSE(backend.Visible("FrmTest"));
@@ -99,7 +99,7 @@ TEST_F(FormLifecycle, ReloadStartsFromTheLayoutButKeepsTheFormsOwnFields) {
   form.timer("Timer1").SetEnabled(false);
   form.picture("picGraph").Picture().Box(0, 0, 5, 5, kWhite);
   form.SetCaption("Changed");
-  form.Menu("MenuGraph").checked = true;
+  form.menu("MenuGraph").checked = true;
   form.ownField = 7;
 
   form.Unload();
@@ -116,13 +116,13 @@ TEST_F(FormLifecycle, ReloadStartsFromTheLayoutButKeepsTheFormsOwnFields) {
   EXPECT_TRUE(form.timer("Timer1").Enabled());
   EXPECT_EQ(form.picture("picGraph").Picture().Pixel(0, 0), kBlack);
   EXPECT_EQ(form.Caption(), "Test");
-  EXPECT_FALSE(form.Menu("MenuGraph").checked);
+  EXPECT_FALSE(form.menu("MenuGraph").checked);
   EXPECT_EQ(form.ownField, 7);
 }
 
 TEST_F(FormLifecycle, UnloadEndsWindowControlsAndTimers) {
   int ticks = 0;
-  form.OnTick("Timer1", [&] { ++ticks; });
+  form.BindTick("Timer1", [&] { ++ticks; });
   form.Show();
   const int timer = form.timer("Timer1").Handle();
   EXPECT_TRUE(backend.TimerRunning(timer));
@@ -217,10 +217,10 @@ TEST_F(FormLifecycle, ShowingAVisibleWindowBringsItForward) {
 
 TEST_F(FormLifecycle, StaleEventsForEndedHandlesAreIgnored) {
   int clicks = 0, ticks = 0;
-  form.OnClick("cmdOK", [&] { ++clicks; });
-  form.OnTick("Timer1", [&] { ++ticks; });
+  form.BindClick("cmdOK", [&] { ++clicks; });
+  form.BindTick("Timer1", [&] { ++ticks; });
   form.Show();
-  const int button = form.Get("cmdOK").Handle();
+  const int button = form.control("cmdOK").Handle();
   const int timer = form.timer("Timer1").Handle();
   const int window = form.Handle();
   backend.Click(button);
@@ -240,10 +240,10 @@ TEST_F(FormLifecycle, StaleEventsForEndedHandlesAreIgnored) {
 // The about window's OK button unloads its own form from the button's click handler; the
 // handler's control must outlive the handler (a sanitizer build proves no freed memory is used).
 TEST_F(FormLifecycle, HandlersMayUnloadTheirOwnForm) {
-  form.OnClick("cmdOK", [&] { form.Unload(); });
-  form.OnClick("Check1", [&] { form.Unload(); });
-  form.OnClick("Option2", [&] { form.Unload(); });
-  form.OnTick("Timer1", [&] { form.Unload(); });
+  form.BindClick("cmdOK", [&] { form.Unload(); });
+  form.BindClick("Check1", [&] { form.Unload(); });
+  form.BindClick("Option2", [&] { form.Unload(); });
+  form.BindTick("Timer1", [&] { form.Unload(); });
 
   const std::vector<std::pair<std::string, std::function<void()>>> ways = {
       {"user click on a button",
@@ -271,8 +271,8 @@ TEST_F(FormLifecycle, HandlersMayUnloadTheirOwnForm) {
 
 TEST_F(FormLifecycle, HandlerMayUnloadAndReloadItsOwnForm) {
   int ticks = 0;
-  form.OnTick("Timer1", [&] { ++ticks; });
-  form.OnClick("cmdOK", [&] {
+  form.BindTick("Timer1", [&] { ++ticks; });
+  form.BindClick("cmdOK", [&] {
     form.Unload();
     form.label("lblText").SetCaption("fresh");  // a touch loads the form anew
   });
@@ -292,8 +292,8 @@ TEST_F(FormLifecycle, HandlerMayUnloadAndReloadItsOwnForm) {
 TEST_F(FormLifecycle, TickThatUnloadsAnotherFormStopsItsDueTick) {
   TestForm other(app, SampleLayout("FrmOther"));
   int otherTicks = 0;
-  form.OnTick("Timer1", [&] { other.Unload(); });
-  other.OnTick("Timer1", [&] { ++otherTicks; });
+  form.BindTick("Timer1", [&] { other.Unload(); });
+  other.BindTick("Timer1", [&] { ++otherTicks; });
   form.Load();
   other.Load();  // both due at 1000; this form's timer was started first
   backend.Advance(3000);
@@ -303,12 +303,12 @@ TEST_F(FormLifecycle, TickThatUnloadsAnotherFormStopsItsDueTick) {
 
 TEST_F(FormLifecycle, StaleControlReferenceChangesNothing) {
   int clicks = 0;
-  form.OnClick("Check1", [&] { ++clicks; });
+  form.BindClick("Check1", [&] { ++clicks; });
   form.Show();
   // Kept across the unload only to prove it is inert until the outermost run returns.
   CheckBox* stale = nullptr;
   Timer* staleTimer = nullptr;
-  form.OnClick("cmdOK", [&] {
+  form.BindClick("cmdOK", [&] {
     stale = &form.check("Check1");
     staleTimer = &form.timer("Timer1");
     form.Unload();
@@ -361,10 +361,10 @@ TEST_F(FormLifecycle, FormsAreFoundByName) {
 TEST(FormMisuse, MissingControlOrWrongKindAborts) {
   ToolkitTest env;
   TestForm form(env.app);
-  EXPECT_DEATH(form.Get("NoSuchControl"), "no control named NoSuchControl");
+  EXPECT_DEATH(form.control("NoSuchControl"), "no control named NoSuchControl");
   EXPECT_DEATH(form.timer("lblText"), "lblText is not of the kind");
-  EXPECT_DEATH(form.Menu("NoMenu"), "no menu named NoMenu");
+  EXPECT_DEATH(form.menu("NoMenu"), "no menu named NoMenu");
 }
 
 }  // namespace
-}  // namespace vel::testing
+}  // namespace vel::test

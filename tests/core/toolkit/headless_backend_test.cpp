@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 // Records native events as text.
@@ -51,7 +51,7 @@ TEST(HeadlessWindows, OuterRectIsClientPlusFrame) {
   const std::vector<FrameCase> cases = {
       {"tool window", BorderStyle::FixedToolWindow, false, 197, 80, 106, 73},
       {"fixed single", BorderStyle::FixedSingle, false, 197, 75, 106, 78},
-      {"centred", BorderStyle::FixedSingle, true, (1024 - 106) / 2, (768 - 78) / 2, 106, 78},
+      {"centred on 1024 x 768", BorderStyle::FixedSingle, true, 459, 345, 106, 78},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,4 +210,4 @@ TEST(HeadlessModal, MenuAnswersAreUsedInOrderAndChecked) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vel {
+namespace vel::test {
 namespace {
 
 // Every pixel a colour of its own, so a pixel from the wrong place shows.
@@ -120,4 +120,4 @@ TEST(PlacePicture, WholeFactorOfTheDpiThatFitsCentred) {
 }
 
 }  // namespace
-}  // namespace vel
+}  // namespace vel::test

@@ -9,7 +9,7 @@
 #include "toolkit/form.h"
 #include "toolkit/headless/headless_backend.h"
 
-namespace vel::testing {
+namespace vel::test {
 
 inline ControlLayout MakeControl(std::string name, ControlKind kind, std::string container = {}) {
   ControlLayout c;
@@ -81,9 +81,9 @@ class TestForm : public Form {
   // Survives unloads, like a form's own fields.
   int ownField = 0;
 
-  using Form::OnClick;
-  using Form::OnMouseMove;
-  using Form::OnTick;
+  using Form::BindClick;
+  using Form::BindMouseMove;
+  using Form::BindTick;
 
  protected:
   void Form_Load() override {
@@ -106,4 +106,4 @@ struct ToolkitTest {
   Application app{backend, AppFacts{"/opt/velmora", "velmora", "Velmora", 1, 2, 3}};
 };
 
-}  // namespace vel::testing
+}  // namespace vel::test

@@ -11,7 +11,7 @@ e2e_wait 20 e2e_tray_icon || e2e_fail "the icon did not dock in the tray"
 e2e_open_tray_menu 1
 e2e_menu_keys Down Down Return
 e2e_wait 10 e2e_window '^Натройки$' || e2e_fail "the settings window did not open"
-read -r x y w h < <(e2e_geometry "$(e2e_window '^Натройки$')")
+read -r x y _ _ < <(e2e_geometry "$(e2e_window '^Натройки$')")
 # The box sits in its frame at (120, 720) twips, the frame at (480, 2160): 40, 192 pixels.
 box_x=$((x + 40 + 7)) box_y=$((y + 192 + 8))
 entry="$XDG_CONFIG_HOME/autostart/velmora.desktop"

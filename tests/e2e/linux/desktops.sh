@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Real desktops for the end-to-end tests: a private session bus, a status-notifier-only panel
 # (lxqt-panel with only its statusnotifier plugin) and helpers to find the icon and menus it
 # draws. Sourced after lib.sh, never run.
@@ -7,8 +8,9 @@ desk_start_bus() {
   local out
   out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 \
     --address="unix:path=$XDG_RUNTIME_DIR/bus") || e2e_fail "no session bus could be started"
-  export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
-  E2E_PIDS+=($(echo "$out" | sed -n 2p))
+  DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+  export DBUS_SESSION_BUS_ADDRESS
+  E2E_PIDS+=("$(echo "$out" | sed -n 2p)")
 }
 
 desk_bus_has() {
@@ -50,7 +52,7 @@ type=statusnotifier
 CONF
   NO_AT_BRIDGE=1 QT_QPA_PLATFORM=xcb lxqt-panel >>"$E2E_TMP/panel.log" 2>&1 &
   E2E_PANEL_PID=$!
-  E2E_PIDS+=($E2E_PANEL_PID)
+  E2E_PIDS+=("$E2E_PANEL_PID")
   e2e_wait 20 desk_bus_has org.kde.StatusNotifierWatcher ||
     e2e_fail "lxqt-panel did not start its status-notifier area ($(kill -0 $E2E_PANEL_PID 2>/dev/null && echo running || echo ended)): $(tail -5 "$E2E_TMP/panel.log")"
 }
@@ -69,6 +71,7 @@ desk_panel_icon() {
   h=$(identify -format '%h' "$shot")
   box=$(convert "$shot" -crop "x32+0+$((h - 32))" +repage -bordercolor black -border 1 -trim \
     -format '%w %h %X %Y' info: 2>/dev/null) || return 1
+  # shellcheck disable=SC2086  # "W H X Y" split into $1..$4
   set -- $box
   [ "$1" -ge 8 ] && [ "$1" -le 64 ] && [ "$2" -ge 8 ] && [ "$2" -le 32 ] || return 1
   echo "$(($3 - 1)) $(($4 - 1 + h - 32)) $1 $2"

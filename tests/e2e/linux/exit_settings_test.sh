@@ -23,5 +23,5 @@ e2e_settings_lines '[settings]' scheck1=2 scheck2=0 scheck3=0 soption1=True sopt
 cmp "$E2E_TMP/expected.inf" "$E2E_TMP/app/Settings.inf" ||
   e2e_fail "settings file differs: $(diff <(cat -A "$E2E_TMP/expected.inf") <(cat -A "$E2E_TMP/app/Settings.inf"))"
 # Written in place of the old file: nothing else is left beside the program.
-others=$(ls -A "$E2E_TMP/app" | grep -v -x -e velmora -e Settings.inf)
+others=$(find "$E2E_TMP/app" -mindepth 1 -maxdepth 1 ! -name velmora ! -name Settings.inf -printf '%f\n')
 [ -z "$others" ] || e2e_fail "files left beside the program: $others"

@@ -15,7 +15,7 @@ for round in single burst; do
   if [ "$round" = single ]; then
     kill -TERM "$E2E_PROGRAM_PID"
   else
-    for i in $(seq 50); do kill -TERM "$E2E_PROGRAM_PID" 2>/dev/null || break; done
+    for _ in $(seq 50); do kill -TERM "$E2E_PROGRAM_PID" 2>/dev/null || break; done
   fi
   e2e_wait_program_end
   code=$?
@@ -23,7 +23,7 @@ for round in single burst; do
   e2e_graph_settings >"$E2E_TMP/expected.inf"
   cmp "$E2E_TMP/expected.inf" "$E2E_TMP/app/Settings.inf" ||
     e2e_fail "$round: settings file differs: $(diff <(cat -A "$E2E_TMP/expected.inf") <(cat -A "$E2E_TMP/app/Settings.inf"))"
-  others=$(ls -A "$E2E_TMP/app" | grep -v -x -e velmora -e Settings.inf)
+  others=$(find "$E2E_TMP/app" -mindepth 1 -maxdepth 1 ! -name velmora ! -name Settings.inf -printf '%f\n')
   [ -z "$others" ] || e2e_fail "$round: files left beside the program: $others"
   e2e_wait 10 e2e_no_icon
   xwininfo -root -tree | grep -q '("velmora" "velmora")' && e2e_fail "$round: a window of the program is left"

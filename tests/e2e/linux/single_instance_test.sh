@@ -26,7 +26,7 @@ e2e_window 'Натройки' && e2e_fail "the settings window shows at start"
 
 (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_TMP/second.log" 2>&1 &
 second=$!
-E2E_PIDS+=($second)
+E2E_PIDS+=("$second")
 e2e_wait 15 sh -c "! kill -0 $second" || e2e_fail "the second start did not end"
 wait "$second"
 code=$?

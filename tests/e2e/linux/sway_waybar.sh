@@ -57,6 +57,7 @@ wait_for() {
 }
 
 export XDG_RUNTIME_DIR=$tmp/rt XDG_CONFIG_HOME=$tmp/config
+# shellcheck disable=SC2174  # only the last folder is new
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME"
 export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
@@ -73,11 +74,12 @@ exec waybar -c $tmp/waybar.json -s $tmp/waybar.css >$tmp/waybar.log 2>&1
 EOF
 sway -c "$tmp/sway.conf" >"$tmp/sway.log" 2>&1 &
 sway_pid=$!
-pids+=($sway_pid)
+pids+=("$sway_pid")
 socket() { ls "$XDG_RUNTIME_DIR"/wayland-? && ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock; }
 wait_for 30 socket || fail "sway did not start: $(tail -5 "$tmp/sway.log")"
-export WAYLAND_DISPLAY=$(basename "$(ls "$XDG_RUNTIME_DIR"/wayland-? | head -1)")
-export SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
+wayland_sockets=("$XDG_RUNTIME_DIR"/wayland-?)
+sway_sockets=("$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
+export WAYLAND_DISPLAY="${wayland_sockets[0]##*/}" SWAYSOCK="${sway_sockets[0]}"
 
 has_watcher() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -95,7 +97,7 @@ printf '%s\r\n' '[settings]' scheck1=0 scheck2=0 scheck3=1 soption1=False soptio
   soption14=False soption15=True soption16=False soption17=False >"$tmp/app/Settings.inf"
 (cd "$tmp/app" && QT_QPA_PLATFORM=wayland exec ./velmora) >"$tmp/velmora.log" 2>&1 &
 program_pid=$!
-pids+=($program_pid)
+pids+=("$program_pid")
 state() {
   echo "($(kill -0 $program_pid 2>/dev/null && echo running || echo ended)): $(cat "$tmp/velmora.log")"
 }

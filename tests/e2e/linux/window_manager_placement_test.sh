@@ -22,7 +22,7 @@ frame() {
 e2e_wait 10 sh -c "xprop -id $meter _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "openbox gave no frame"
 read -r fx fy fw fh < <(frame)
 # Bottom: 768 px less the 500-twip margin (33.3 px at 15 twips a pixel), rounded.
-[ $((fx + fw)) -eq 1024 ] && [ $((fy + fh)) -ge 734 ] && [ $((fy + fh)) -le 735 ] ||
+{ [ $((fx + fw)) -eq 1024 ] && [ $((fy + fh)) -ge 734 ] && [ $((fy + fh)) -le 735 ]; } ||
   e2e_fail "the frame is at ${fw}x${fh}+${fx}+${fy}, not flush with the right edge and 33 px above the bottom"
 
 xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||

@@ -242,6 +242,7 @@ test_settings_from_the_menu_restores_a_minimised_window() {
   done
   [ "${box%% *}" -gt "$(px 5000)" ] || fail "no settings window: $box"
   # Minimised with the title bar's minimise button (left of the greyed maximise button).
+  # shellcheck disable=SC2086  # "W H X Y" split into $1..$4
   set -- $box
   xdotool mousemove $(( $3 + $1 - 48 )) $(( $4 + 11 )) click 1
   for _ in $(seq 1 20); do
