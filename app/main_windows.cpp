@@ -2,12 +2,16 @@
 #include "app/program.h"
 #include "app/running_facts_win32.h"
 #include "build_info.h"
+#include "controller/frm_main.h"
+#include "controller/single_instance.h"
 #include "text/wide_text.h"
 #include "toolkit/app_facts.h"
 #include "toolkit/application.h"
 #include "toolkit/win32/win32_backend.h"
 
 #include <cwchar>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,10 +55,15 @@ int PrintVersion() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   if (AskedForVersion(commandLine)) return PrintVersion();
+  // A later start hands over before it makes a window, touches the tray or reads the file.
+  const std::unique_ptr<vel::SingleInstance> single = vel::CreatePlatformSingleInstance();
+  if (const std::optional<int> code = vel::HandOverToRunningProgram(*single)) return *code;
   const vel::AppFacts facts = vel::RunningModuleFacts();
   vel::win32::Win32Backend backend(instance);
   vel::Application app(backend, facts);
   vel::Program program(app, vel::PlatformServices(facts));
+  // Its message window is served by the back end's loop, like every window of this thread.
+  single->Listen([&program] { program.Main().BringForward(); });
   program.Start();
   return backend.Run();
 }

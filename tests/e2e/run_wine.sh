@@ -11,6 +11,7 @@
 #   bash tests/e2e/run_wine.sh
 # Environment: VELMORA_WIN_BUILD (build folder, default build-windows), VELMORA_E2E_ONLY=1
 # (skip the build and ctest), VELMORA_E2E_FILTER (only end-to-end tests matching this pattern),
+# VELMORA_E2E_DISPLAY (the first X display number to try, default 91),
 # VELMORA_E2E_WINEDEBUG (Wine's debug channels for velmora.exe, e.g. +timestamp,+menu,+msg; its
 # output is kept beside the screenshots when a test fails).
 set -euo pipefail
@@ -44,7 +45,7 @@ trap cleanup EXIT
 
 # A display of our own.
 display=""
-for n in $(seq 91 160); do
+for n in $(seq "${VELMORA_E2E_DISPLAY:-91}" 160); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
 done
 [ -n "$display" ] || { echo "no free X display"; exit 1; }

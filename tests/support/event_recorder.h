@@ -1,5 +1,5 @@
 // Records what a back end reports, as text: "timer 6", "click 5", "close 1", "activate 1" and
-// "move 7 12" (the control and x, rounded).
+// "move 7 12" (the control and x, rounded) and "session end".
 #pragma once
 
 #include <algorithm>
@@ -27,6 +27,7 @@ class EventRecorder : public BackendEvents {
   void OnMouseMove(int control, double x) override {
     log.push_back("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
   }
+  void OnSessionEnd() override { log.push_back("session end"); }
 
   int Count(const std::string& entry) const {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -285,6 +286,38 @@ TEST_F(Win32BackendTest, ShowingActivates) {
   EXPECT_TRUE(events.Saw("activate " + std::to_string(kWindow)));
   backend.SetVisible(kWindow, false);
   EXPECT_FALSE(IsWindowVisible(Hwnd()));
+}
+
+// Logoff and shutdown as the system delivers them: every top-level window of the thread is
+// asked whether the session may end, then told whether it ends. Our answer is yes at once, and
+// the end reaches the runtime only when it really happens, from whichever window hears it.
+TEST_F(Win32BackendTest, TheSessionsEndIsAgreedToAtOnceAndReportedWhenItHappens) {
+  Create();
+  // The system finds the windows it tells as the top-level windows of each thread.
+  std::vector<HWND> topLevel;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&topLevel));
+  struct Case {
+    const char* what;
+    HWND hwnd;
+  };
+  for (const Case& c : {Case{"hidden host", backend.HostWindow()}, Case{"form", Hwnd()}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(std::find(topLevel.begin(), topLevel.end(), c.hwnd), topLevel.end());
+    for (const LPARAM why : {LPARAM{0}, LPARAM{ENDSESSION_LOGOFF}}) {
+      events.log.clear();
+      EXPECT_EQ(SendMessageW(c.hwnd, WM_QUERYENDSESSION, 0, why), TRUE);
+      SendMessageW(c.hwnd, WM_ENDSESSION, FALSE, why);  // another program called it off
+      EXPECT_TRUE(events.log.empty());
+      SendMessageW(c.hwnd, WM_ENDSESSION, TRUE, why);
+      EXPECT_EQ(events.log, std::vector<std::string>{"session end"});
+    }
+  }
 }
 
 // What a window shows, as 0x00RRGGBB pixels of its client area.

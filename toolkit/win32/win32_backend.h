@@ -5,7 +5,7 @@
 // so the program's click semantics hold. Labels, lines and pictures are painted by their parent
 // (window or picture box), which keeps labels transparent over the meter pictures. Timers and
 // the notification icon live on one hidden top-level window, which also receives the shell's
-// "TaskbarCreated" broadcast.
+// "TaskbarCreated" broadcast and, like every top-level window of ours, the end of the session.
 #pragma once
 
 #include <functional>
@@ -108,6 +108,8 @@ class Win32Backend : public Backend {
   LRESULT OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // WM_QUERYENDSESSION and WM_ENDSESSION of any top-level window; true when msg was one.
+  bool OnSessionMessage(UINT msg, WPARAM wp, LRESULT& result);
 
   NativeWindow* FindWin(int window) const;
   NativeWindow* WindowOf(HWND hwnd) const;

@@ -6,6 +6,25 @@
 
 namespace vel::win32 {
 
+// The end of the session reaches every top-level window: the hidden host always, the forms
+// when they exist. Whichever hears it first saves; the runtime runs the end only once.
+bool Win32Backend::OnSessionMessage(UINT msg, WPARAM wp, LRESULT& result) {
+  if (msg == WM_QUERYENDSESSION) {
+    // Asked whether the session may end: always yes, at once. Nothing is saved here, as the
+    // end may still be called off; holding up the answer would hold up the user's logoff.
+    result = TRUE;
+    return true;
+  }
+  if (msg == WM_ENDSESSION) {
+    // The session ends (wParam TRUE) and the process may be ended as soon as this returns:
+    // the settings are saved and the icon removed before. FALSE: it was called off.
+    if (wp && events_) events_->OnSessionEnd();
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
 LRESULT CALLBACK Win32Backend::HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) Attach(hwnd, lp);
   Win32Backend* self = BackendOf(hwnd);
@@ -42,6 +61,7 @@ LRESULT CALLBACK Win32Backend::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
 }
 
 LRESULT Win32Backend::OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (LRESULT r = 0; OnSessionMessage(msg, wp, r)) return r;
   if (msg == WM_TIMER) {
     if (wp == kTrayRetryTimer) {
       TrayAdd();
@@ -77,6 +97,7 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   NativeWindow* w = WindowOf(hwnd);
   if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
   const int window = w->handle;
+  if (LRESULT r = 0; OnSessionMessage(msg, wp, r)) return r;
   switch (msg) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);

@@ -156,6 +156,18 @@ tray_icon() {
   done
 }
 
+# tray_icon_count FILE: how many icons with our colours the notification area shows (icons
+# side by side may touch: a patch is counted by its width).
+tray_icon_count() {
+  local strip="$((SCREEN_W - 600))x$((SCREEN_H - TASKBAR_TOP))+600+$TASKBAR_TOP"
+  convert "$1" -crop "$strip" +repage \
+    -fill 'rgb(1,2,3)' -opaque 'rgb(0,255,0)' -opaque 'rgb(255,255,0)' -opaque 'rgb(255,0,0)' \
+    -fill black +opaque 'rgb(1,2,3)' -fill white -opaque 'rgb(1,2,3)' \
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '$NF ~ /255,255,255/ { split($2, g, /[x+]/); if (g[1] * g[2] >= 30) n += int((g[1] + 8) / 18) }
+      END { print n + 0 }'
+}
+
 # wait_for_tray NAME [SECONDS]: polls until the icon is there; prints "X Y".
 has_tray() { [ -n "$(tray_icon "$1")" ] && tray_icon "$1"; }
 no_tray() { [ -z "$(tray_icon "$1")" ]; }

@@ -259,3 +259,108 @@ test_settings_from_the_menu_restores_a_minimised_window() {
   exit_via_menu "${at% *}" "${at#* }"
 }
 
+
+# Logoff or shutdown (wineboot sends the end-session messages as the system does): a setting
+# changed in the running program reaches the file, as at "Exit", and the next start reads it.
+test_end_of_session_saves_what_exit_saves() {
+  local dir at
+  dir=$(new_app e2e-session "$GRAPH_FILE")
+  start_app "$dir"
+  at=$(wait_for_tray session-start)
+  # The file says graph; "Show" > "Number" (the last item) from the tray menu says number.
+  tray_menu "${at% *}" "${at#* }" Down Right Up Return
+  WANT_W=$(px 585) WANT_H=$(px 225) poll 20 session-number window_around ||
+    fail "no number window after the menu; seen: '$POLL_OUT'"
+  input "wineboot --end-session --shutdown"
+  wine wineboot --end-session --shutdown >/dev/null 2>&1 || fail "wineboot failed"
+  wait_app_exit 30
+  [ "$APP_CODE" -eq 0 ] || fail "exit code $APP_CODE"
+  sed -e 's/^soption8=True/soption8=False/' -e 's/^soption10=False/soption10=True/' \
+    "$GRAPH_FILE" >"$E2E_WORK/session.inf"
+  cmp "$dir/Settings.inf" "$E2E_WORK/session.inf" ||
+    fail "Settings.inf does not hold the change: $(diff <(tr -d '\r' <"$E2E_WORK/session.inf") <(tr -d '\r' <"$dir/Settings.inf"))"
+  local left
+  left=$(cd "$dir" && printf '%s ' .[!.]* * | sed 's/\.\[!\.\]\* //')
+  [ "$left" = "Settings.inf velmora.exe " ] || fail "left in the folder: $left"
+
+  # The end of the session may take Wine's desktop with it: the next start brings it back and
+  # shows the number window the file now names.
+  start_app "$dir"
+  at=$(wait_for_tray session-again)
+  WANT_W=$(px 585) WANT_H=$(px 225) poll 20 session-again-number window_around ||
+    fail "the next start does not show the number window; seen: '$POLL_OUT'"
+  exit_via_menu "${at% *}" "${at#* }"
+}
+
+ACTIVE_CAPTION='rgb(50,150,250)'
+
+# settings_forward FILE: the box of the windows, true once it is the settings window (alone) and
+# the active window (its caption in the active colour).
+settings_forward() {
+  local box
+  box=$(windows_box "$1")
+  echo "$box"
+  [ -n "$box" ] || return 1
+  read -r -a box <<<"$box"
+  between $((box[0] - $(px 5460))) 2 12 || return 1
+  [ "$(color_count "$1" "$ACTIVE_CAPTION" "$((box[0] - 60))x14+$((box[2] + 30))+$((box[3] + 4))")" \
+    -gt 100 ]
+}
+
+# later_start DIR NAME [ARGS...]: velmora.exe run again from DIR while the first runs; its exit
+# code goes to LATER_CODE, its output to $E2E_WORK/NAME.log (the guard only stops a hang).
+later_start() {
+  local dir=$1 name=$2
+  shift 2
+  input "start velmora.exe $* again ($name)"
+  LATER_CODE=0
+  (cd "$dir" && exec timeout 60 wine ./velmora.exe "$@") >"$E2E_WORK/$name.log" 2>&1 ||
+    LATER_CODE=$?
+}
+
+# One program per session: a later start brings the first's settings window forward (restored
+# when minimised, and active) and ends with code 0; the first goes on with its one icon, and
+# neither the tray nor the file is touched by the later one.
+test_a_second_start_hands_over_to_the_first() {
+  local dir at file box stamp
+  dir=$(new_app e2e-single)
+  design_file >"$dir/Settings.inf"
+  start_app "$dir"
+  at=$(wait_for_tray single-start)
+  no_windows "$E2E_SHOTS/single-start.png" || fail "a window shows at start"
+  stamp=$(stat -c %y "$dir/Settings.inf")
+
+  later_start "$dir" second
+  [ "$LATER_CODE" -eq 0 ] || fail "the second start ended with code $LATER_CODE: $(cat "$E2E_WORK/second.log")"
+  must_run "after the second start"
+  poll 20 single-forward settings_forward ||
+    fail "the settings window did not come forward active; seen: '$POLL_OUT'"
+  [ "$(tray_icon_count "$E2E_SHOTS/single-forward.png")" -eq 1 ] ||
+    fail "icons in the notification area: $(tray_icon_count "$E2E_SHOTS/single-forward.png")"
+
+  # Asking for the version still answers while the program runs.
+  later_start "$dir" version --version
+  [ "$LATER_CODE" -eq 0 ] || fail "--version ended with code $LATER_CODE"
+  grep -Eq '^velmora [0-9]+\.[0-9]+\.[0-9]+'$'\r''?$' "$E2E_WORK/version.log" ||
+    fail "--version printed: $(cat -A "$E2E_WORK/version.log")"
+
+  # Minimised (the title bar's minimise button), a third start restores it.
+  read -r -a box <<<"$POLL_OUT"
+  set -- "${box[@]}"
+  input "click the minimise button at $(( $3 + $1 - 48 )),$(( $4 + 11 ))"
+  xdotool mousemove $(( $3 + $1 - 48 )) $(( $4 + 11 )) click 1
+  poll 10 single-minimised no_windows || fail "could not minimise the settings window"
+  later_start "$dir" third
+  [ "$LATER_CODE" -eq 0 ] || fail "the third start ended with code $LATER_CODE: $(cat "$E2E_WORK/third.log")"
+  poll 20 single-restored settings_forward ||
+    fail "the minimised settings window did not come back active; seen: '$POLL_OUT'"
+  must_run "after the third start"
+  file="$E2E_SHOTS/single-restored.png"
+  [ "$(tray_icon_count "$file")" -eq 1 ] || fail "icons in the notification area: $(tray_icon_count "$file")"
+
+  [ "$(stat -c %y "$dir/Settings.inf")" = "$stamp" ] || fail "a later start wrote Settings.inf"
+  local left
+  left=$(cd "$dir" && printf '%s ' .[!.]* * | sed 's/\.\[!\.\]\* //')
+  [ "$left" = "Settings.inf velmora.exe " ] || fail "left in the folder: $left"
+  exit_via_menu "${at% *}" "${at#* }"
+}
