@@ -19,7 +19,7 @@ namespace vel {
 namespace {
 
 constexpr std::uint32_t kTrayRecordSize = 88;
-constexpr std::uint32_t kTrayFlags = 7;  // message, icon and tip
+constexpr std::uint32_t kTrayFlags = kTrayMessage | kTrayIcon | kTrayTip;
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
 #else
@@ -70,8 +70,9 @@ const DisplayMode& ModeOf(int option) {
   return kModes.at(static_cast<std::size_t>(option - 6));
 }
 
-// The order in which ApplyRefreshInterval reaches the meter windows.
-constexpr std::array<const char*, 5> kTimerOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
+// The order in which ApplyRefreshInterval reaches the meter windows, and in which a tray-only
+// start unloads them.
+constexpr std::array<const char*, 5> kMeterOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
                                                  "FrmNumber", "FrmBigBar"};
 
 // Options 3 to 5 only.
@@ -147,7 +148,7 @@ int FrmMain::Check1Value() {
 
 void FrmMain::ApplyRefreshInterval(int ms) {
   timer("tmrRefresh").SetInterval(ms);
-  for (const char* name : kTimerOrder) {
+  for (const char* name : kMeterOrder) {
     // Setting the interval loads a window that is not loaded; one that cannot be loaded must
     // not keep the others from their interval.
     Step([&] { MeterForm(name).timer("Timer1").SetInterval(ms); });
@@ -198,8 +199,7 @@ void FrmMain::Form_Load() {
   Step([&] { tmrRefresh_Timer(); });
   Step([&] {
     if (check("Check3").Value() != 1) return;
-    for (const char* name :
-         {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber", "FrmBigBar"}) {
+    for (const char* name : kMeterOrder) {
       Step([&] { MeterForm(name).Unload(); });
     }
     App().DoEvents();

@@ -26,11 +26,16 @@ struct TrayIconData {
   std::uint32_t cbSize = 0;
   int hWnd = 0;  // handle of the control that receives the callback
   std::uint32_t uID = 0;
-  std::uint32_t uFlags = 0;  // 1 message, 2 icon, 4 tip
+  std::uint32_t uFlags = 0;  // kTrayMessage | kTrayIcon | kTrayTip: the fields that count
   std::uint32_t uCallbackMessage = 0;
   const Canvas* hIcon = nullptr;  // the picture; owned by the program for the whole run
   std::array<char, 64> szTip{};   // all NUL until the first tip is written
 };
+
+// The bits of TrayIconData::uFlags, as the shell numbers them.
+constexpr std::uint32_t kTrayMessage = 1;
+constexpr std::uint32_t kTrayIcon = 2;
+constexpr std::uint32_t kTrayTip = 4;
 
 enum class TrayOp { Add, Modify, Delete };
 

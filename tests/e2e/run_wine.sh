@@ -24,7 +24,7 @@ velmora_install cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine win
 
 if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
   echo "--- build ($build)"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"$(nproc)"
   # The setup program and the portable zip, for the packaging tests.

@@ -274,8 +274,7 @@ const QIcon& QtTray::IconFor(const Canvas* picture) {
 
 void QtTray::Apply(const TrayIconData& data, bool force) {
   if (!icon_) return;
-  constexpr std::uint32_t kIcon = 2, kTip = 4;
-  if (data.uFlags & kIcon) {
+  if (data.uFlags & kTrayIcon) {
     const Canvas* picture = data.hIcon;
     const std::uint64_t version = picture ? picture->Version() : 0;
     if (force || picture != shownPicture_ || version != shownVersion_) {
@@ -284,7 +283,7 @@ void QtTray::Apply(const TrayIconData& data, bool force) {
       shownVersion_ = version;
     }
   }
-  if (data.uFlags & kTip) {
+  if (data.uFlags & kTrayTip) {
     const QString tip =
         QString::fromUtf8(data.szTip.data(), static_cast<int>(strnlen(data.szTip.data(), 64)));
     if (force || tip != shownTip_) {

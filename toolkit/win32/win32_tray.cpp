@@ -72,6 +72,7 @@ NOTIFYICONDATAW Win32Backend::TrayRecord() {
   nid.cbSize = sizeof(nid);
   nid.hWnd = host_;
   nid.uID = tray_.uID;
+  static_assert(NIF_MESSAGE == kTrayMessage && NIF_ICON == kTrayIcon && NIF_TIP == kTrayTip);
   nid.uFlags = tray_.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
   nid.uCallbackMessage = kTrayCallback;
   nid.hIcon = IconFor(tray_.hIcon);
