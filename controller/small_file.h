@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace vel {
 
@@ -20,6 +21,13 @@ struct SmallFile {
   SmallFileOutcome outcome = SmallFileOutcome::Missing;
   std::string text;
   std::string reason;  // what went wrong, for a message; empty when read or missing
+
+  static SmallFile Failure(SmallFileOutcome outcome, std::string reason) {
+    SmallFile result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    return result;
+  }
 };
 
 // path is UTF-8. Symbolic links are followed; what they lead to must be a regular file.

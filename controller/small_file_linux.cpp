@@ -10,26 +10,20 @@
 namespace vel {
 namespace {
 
-SmallFile Failure(SmallFileOutcome outcome, const std::string& reason) {
-  SmallFile result;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
-}
-
 SmallFile FromErrno(int error) {
   if (error == ENOENT || error == ENOTDIR) return SmallFile{};
   const SmallFileOutcome outcome =
       error == EACCES || error == EPERM ? SmallFileOutcome::Denied : SmallFileOutcome::Failed;
-  return Failure(outcome, std::strerror(error));
+  return SmallFile::Failure(outcome, std::strerror(error));
 }
 
 SmallFile NotRegular() {
-  return Failure(SmallFileOutcome::NotRegular, "not a regular file");
+  return SmallFile::Failure(SmallFileOutcome::NotRegular, "not a regular file");
 }
 
 SmallFile TooLarge(std::size_t maxBytes) {
-  return Failure(SmallFileOutcome::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+  return SmallFile::Failure(SmallFileOutcome::TooLarge,
+                            "larger than " + std::to_string(maxBytes) + " bytes");
 }
 
 }  // namespace

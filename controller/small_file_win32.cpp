@@ -7,17 +7,11 @@
 namespace vel {
 namespace {
 
-SmallFile Failure(SmallFileOutcome outcome, const std::string& reason) {
-  SmallFile result;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
-}
-
 SmallFile FromError(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return SmallFile{};
-  if (error == ERROR_ACCESS_DENIED) return Failure(SmallFileOutcome::Denied, "access denied");
-  return Failure(SmallFileOutcome::Failed, "error " + std::to_string(error));
+  if (error == ERROR_ACCESS_DENIED)
+    return SmallFile::Failure(SmallFileOutcome::Denied, "access denied");
+  return SmallFile::Failure(SmallFileOutcome::Failed, "error " + std::to_string(error));
 }
 
 }  // namespace
@@ -28,7 +22,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes) {
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FromError(GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    return Failure(SmallFileOutcome::NotRegular, "not a regular file");
+    return SmallFile::Failure(SmallFileOutcome::NotRegular, "not a regular file");
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -38,12 +32,12 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     ~Closer() { CloseHandle(file); }
   } closer{file};
   if (GetFileType(file) != FILE_TYPE_DISK)
-    return Failure(SmallFileOutcome::NotRegular, "not a regular file");
+    return SmallFile::Failure(SmallFileOutcome::NotRegular, "not a regular file");
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return FromError(GetLastError());
   const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
   if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > maxBytes)
-    return Failure(SmallFileOutcome::TooLarge, tooLarge);
+    return SmallFile::Failure(SmallFileOutcome::TooLarge, tooLarge);
 
   SmallFile result;
   result.outcome = SmallFileOutcome::Read;
@@ -57,7 +51,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     if (got == 0) break;
     done += got;
   }
-  if (done > maxBytes) return Failure(SmallFileOutcome::TooLarge, tooLarge);
+  if (done > maxBytes) return SmallFile::Failure(SmallFileOutcome::TooLarge, tooLarge);
   result.text.resize(done);
   return result;
 }
