@@ -8,6 +8,9 @@
 #   BUSY=1 bash bench/whole_process.sh ...                (two busy-loop workers run beside)
 #   CLIENTS="velmora-tray conky-1s" bash bench/whole_process.sh ...   (a subset)
 #   SHOT=/tmp/shot.png ...                                (a screenshot at the end, to check)
+#   INSTRUCTIONS=1 ...   then, under callgrind, the program's three modes and the bare Qt program
+#                        side by side: user-space instructions from start to the icon docked, and
+#                        per second in steady state (over INSTRUCTION_SECS, default 60; slow)
 #
 # Per client, over the measured window and summed over ALL its threads:
 #   CPU        run time as a share of one core: the scheduler's nanosecond run time of every
@@ -15,6 +18,7 @@
 #              utime to stime (/proc/PID/stat, which counts ended threads too)
 #   faults/s   minor page faults (/proc/PID/stat, all threads)
 #   wake-ups/s voluntary + involuntary context switches of every task (/proc/PID/task/*/status)
+#   reads+writes/s  read and write system calls (/proc/PID/io: /proc/stat reads, X traffic)
 #   RSS, private (Private_Clean + Private_Dirty) and anonymous memory at the end
 #              (/proc/PID/smaps_rollup); private and RSS depend on what else maps the same
 #              libraries, anonymous is the process's own
@@ -42,7 +46,7 @@ cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$tmp"
+  [ -n "${KEEP:-}" ] && echo "kept $tmp" >&2 || rm -rf "$tmp"
 }
 trap cleanup EXIT
 
@@ -116,14 +120,19 @@ label_of[conky-0.5s]="conky, 0.5 s, one CPU line"
 label_of[wmcpuload]="wmcpuload, 1 s"
 label_of[bare-qt]="bare Qt 6 tray program, 1 s"
 
+# The settings of each of the program's modes: speed, display mode, tray only, position.
+velmora_mode() {
+  case $1 in
+    velmora-tray) echo 4 10 1 14 ;;
+    velmora-number) echo 4 10 0 13 ;;   # upper left
+    velmora-graph) echo 3 8 0 14 ;;     # upper centre: both windows in full view
+  esac
+}
+
 start_client() {
   case $1 in
     velmora-*)
-      case $1 in
-        velmora-tray) velmora_dir "$1" 4 10 1 14 ;;
-        velmora-number) velmora_dir "$1" 4 10 0 13 ;;   # upper left
-        velmora-graph) velmora_dir "$1" 3 8 0 14 ;;     # upper centre: both windows in full view
-      esac
+      velmora_dir "$1" $(velmora_mode "$1")
       XDG_RUNTIME_DIR=$tmp/$1/run XDG_CONFIG_HOME=$tmp/$1/config in_ns "$tmp/$1" ./velmora ;;
     conky-1s) conky_conf 1; in_ns "$tmp" conky -c "$tmp/conky-1.conf" ;;
     conky-0.5s) conky_conf 0.5; in_ns "$tmp" conky -c "$tmp/conky-0.5.conf" ;;
@@ -143,7 +152,9 @@ snapshot() {
   # Fields after the command name (which may hold blanks): minflt is field 10, utime 14, stime 15.
   local rest; rest=$(sed 's/^.*) //' "/proc/$p/stat")
   read -r -a f <<<"$rest"
-  echo "$ns ${f[11]} ${f[12]} ${f[7]} $sw"
+  # read and write system calls of the whole process (ended threads included)
+  local io; io=$(awk '$1 == "syscr:" || $1 == "syscw:" {n += $2} END {print n + 0}' "/proc/$p/io")
+  echo "$ns ${f[11]} ${f[12]} ${f[7]} $sw $io"
 }
 
 memory() {
@@ -174,8 +185,9 @@ for c in $clients; do
       ns = y[1] - x[1]; ut = y[2] - x[2]; st = y[3] - x[3]
       cpu = 100 * ns / 1e9 / s
       us = (ut + st > 0) ? cpu * ut / (ut + st) : cpu
-      printf "| %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f MB | %.1f MB | %.1f MB |",
-             l, cpu, us, cpu - us, (y[4] - x[4]) / s, (y[5] - x[5]) / s,
+      sy = cpu - us; if (sy < 0) sy = 0
+      printf "| %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f | %.1f MB | %.1f MB | %.1f MB |",
+             l, cpu, us, sy, (y[4] - x[4]) / s, (y[5] - x[5]) / s, (y[6] - x[6]) / s,
              k[1] / 1024, k[2] / 1024, k[3] / 1024 }')")
 done
 
@@ -184,6 +196,65 @@ echo "Side by side over ${secs} s after ${warm} s of start-up, $(nproc) cores, l
   "at the end${BUSY:+, two busy-loop workers beside}, $(date -u +%F), $build/velmora. CPU is the" \
   "run time of all threads as a share of one core."
 echo
-echo "| client | CPU | user | system | minor faults/s | wake-ups/s | RSS | private | anonymous |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| client | CPU | user | system | minor faults/s | wake-ups/s | reads+writes/s | RSS | private | anonymous |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
+
+[ -n "${INSTRUCTIONS:-}" ] || exit 0
+# ---- user-space instructions under callgrind (exact and repeatable, unlike run time)
+velmora_install valgrind
+for c in $clients; do kill "${pid_of[$c]}" 2>/dev/null || true; done
+cg_secs=${INSTRUCTION_SECS:-60}
+[ -n "${SHORT:-}" ] && cg_secs=10
+cg_clients="velmora-tray velmora-number velmora-graph bare-qt"
+declare -A cg_pid cg_docked cg_steady
+for c in $cg_clients; do
+  d=cg-$c
+  case $c in
+    velmora-*)
+      velmora_dir "$d" $(velmora_mode "$c")
+      XDG_RUNTIME_DIR=$tmp/$d/run XDG_CONFIG_HOME=$tmp/$d/config in_ns "$tmp/$d" \
+        valgrind --tool=callgrind --callgrind-out-file="$tmp/$d/cg.out" ./velmora ;;
+    bare-qt)
+      mkdir -p "$tmp/$d"
+      in_ns "$tmp/$d" valgrind --tool=callgrind --callgrind-out-file="$tmp/$d/cg.out" "$root/$bare" ;;
+  esac
+  cg_pid[$c]=$last_pid
+done
+# Totals of the newest dump a client wrote.
+cg_total() { awk '/^(summary|totals):/ {print $2; exit}' "$(ls -t "$tmp/cg-$1"/cg.out* | head -1)"; }
+# Docked: a window in trayer's panel whose _NET_WM_PID is the client's.
+for _ in $(seq 1200); do
+  for id in $(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {p = 1; next}
+                                          p && $1 ~ /^0x/ {print $1}'); do
+    wpid=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | awk '{print $NF}')
+    for c in $cg_clients; do
+      if [ "${cg_pid[$c]}" = "$wpid" ] && [ -z "${cg_docked[$c]:-}" ]; then
+        callgrind_control --dump=docked "$wpid" >/dev/null 2>&1
+        sleep 0.5
+        cg_docked[$c]=$(cg_total "$c")
+      fi
+    done
+  done
+  all=1; for c in $cg_clients; do [ -n "${cg_docked[$c]:-}" ] || all=; done
+  [ -n "$all" ] && break
+  sleep 0.1
+done
+# Past the start and one whole cycle of the fake load (each number icon is converted once).
+sleep "${INSTRUCTION_WARM:-25}"
+for c in $cg_clients; do callgrind_control --zero "${cg_pid[$c]}" >/dev/null 2>&1; done
+sleep "$cg_secs"
+for c in $cg_clients; do callgrind_control --dump=steady "${cg_pid[$c]}" >/dev/null 2>&1; done
+sleep 1
+echo
+echo "User-space instructions under callgrind, side by side: from start to the icon docked, and"
+echo "per second over ${cg_secs} s of steady state."
+echo
+echo "| client | instructions to docked icon | instructions/s, steady |"
+echo "|---|---|---|"
+for c in $cg_clients; do
+  steady=$(cg_total "$c")
+  awk -v l="${label_of[$c]}" -v d="${cg_docked[$c]:-}" -v t="$steady" -v s="$cg_secs" 'BEGIN {
+    printf "| %s | %s | %s |\n", l, (d == "" ? "not docked" : sprintf("%.0f M", d / 1e6)),
+           sprintf("%.0f k", t / s / 1e3) }'
+done
