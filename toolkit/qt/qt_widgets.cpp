@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QtMath>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -101,24 +102,29 @@ void CanvasWidget::SetPicture(const Canvas& canvas) {
     update();
     return;
   }
-  // Same size: copy into the image we have and repaint only the rectangle that changed.
+  // Same size: copy into the image we have and repaint only the rectangle that changed. An
+  // opaque row that did not change compares equal as a whole; a changed one is copied from its
+  // first to its last changed pixel.
   int left = w, right = -1, top = h, bottom = -1;
-  bool opaque = true;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
     const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      opaque &= (from[x] >> 24) == 0xFF;
-      const std::uint32_t p = Premultiplied(from[x]);
-      if (row[x] == p) continue;
-      row[x] = p;
-      if (x < left) left = x;
-      if (x > right) right = x;
-      if (y < top) top = y;
-      bottom = y;
+    if (std::memcmp(row, from, rowBytes) == 0) continue;
+    int first = 0;
+    while (first < w && row[first] == Premultiplied(from[first])) ++first;
+    if (first == w) continue;  // translucent pixels, already held premultiplied
+    int last = w - 1;
+    while (row[last] == Premultiplied(from[last])) --last;
+    for (int x = first; x <= last; ++x) {
+      opaque_ = opaque_ && (from[x] >> 24) == 0xFF;
+      row[x] = Premultiplied(from[x]);
     }
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
   }
-  opaque_ = opaque;
   if (bottom < 0) return;  // nothing changed: nothing to send
   // Picture pixels to widget pixels, as paintEvent places them (rounded outwards).
   const int b = BorderWidth();

@@ -56,7 +56,8 @@ class CanvasWidget : public QWidget {
   bool border_;
   QColor background_;
   QImage image_;        // premultiplied, so painting it needs no conversion
-  bool opaque_ = true;  // every pixel of image_ opaque: nothing of the background shows through
+  // No translucent pixel set since the last new size: nothing of the background shows through.
+  bool opaque_ = true;
 };
 
 // A frame: an etched rectangle whose top edge runs through the middle of its caption, so the
