@@ -6,8 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "sampling/cpu_usage_nt.h"
 #include "sampling/proc_stat.h"
@@ -84,6 +88,33 @@ void BM_NtSamplerQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NtSamplerQuery);
+
+// One tick of the six samplers a running program holds (the tray's and the five meter
+// windows'), each with a reader of its own (0) or all on one shared reader (1), as the program
+// builds them: every sampler queries once, as their timers fire in the same moment.
+void BM_SixSamplersOneTick(benchmark::State& state) {
+  const bool shared = state.range(0) != 0;
+  auto reads = std::make_shared<ProcStatReads>();
+  std::vector<std::unique_ptr<clsCPUUsageNT>> samplers;
+  for (int i = 0; i < 6; ++i) {
+    samplers.push_back(std::make_unique<clsCPUUsageNT>(
+        shared ? std::make_unique<ProcStatCounters>(reads) : std::make_unique<ProcStatCounters>()));
+    samplers.back()->Initialize();
+  }
+  for (auto _ : state) {
+    for (auto& sampler : samplers) {
+      const UsageReading reading = sampler->Query();
+      if (!reading) state.SkipWithError("the reading failed");
+      benchmark::DoNotOptimize(reading);
+    }
+    // The next tick comes a refresh interval later: past the sharing window. (Paused time
+    // is not counted.)
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ProcStatReads::kShareWindowNs));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SixSamplersOneTick)->Arg(0)->Arg(1)->Iterations(200);
 
 // The arithmetic alone, on the worked example's numbers.
 void BM_NtArithmetic(benchmark::State& state) {

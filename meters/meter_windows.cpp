@@ -122,6 +122,9 @@ void MeterWindow::Timer1_Timer() {
   const std::int32_t shown = ClampUsage(*reading);
   if (kind_.draw) kind_.draw(*this, shown, history_);
   label("lblCpuUsage").SetCaption(std::to_string(shown) + "%");
+  // Nothing of a hidden window is on screen, and the tick ends here: the loop it returns to
+  // delivers whatever is waiting just as the two nested pumps would.
+  if (!Visible()) return;
   App().DoEvents();
   App().DoEvents();
 }

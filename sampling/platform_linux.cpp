@@ -14,7 +14,16 @@ bool IsNtPlatform() {
 }
 
 std::unique_ptr<NtCounters> CreatePlatformCounters() {
-  return std::make_unique<ProcStatCounters>();
+  // The samplers alive together (the tray's and each meter window's) share one reader, so the
+  // ones that tick together take their samples from one read of the file. The file closes with
+  // the last of them.
+  static std::weak_ptr<ProcStatReads> shared;
+  std::shared_ptr<ProcStatReads> reads = shared.lock();
+  if (!reads) {
+    reads = std::make_shared<ProcStatReads>();
+    shared = reads;
+  }
+  return std::make_unique<ProcStatCounters>(std::move(reads));
 }
 
 std::unique_ptr<DynDataRegistry> CreatePlatformDynDataRegistry() {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,12 +13,46 @@
 
 namespace vel {
 
+// Reads of root + "/proc/stat" (root empty: the real one) that several samplers of one process
+// share: the meters' timers all fire in the same moment, and one read serves all of them. A
+// read is handed out again only within kShareWindow of being made, and never twice to the same
+// caller, so each sampler's consecutive samples always come from distinct reads. The file stays
+// open between reads: re-reading from offset 0 is cheaper than opening it again.
+class ProcStatReads {
+ public:
+  static constexpr std::int64_t kShareWindowNs = 20'000'000;
+  using Clock = std::function<std::int64_t()>;  // monotonic nanoseconds
+
+  explicit ProcStatReads(std::string root = {}, Clock clock = {});
+  ~ProcStatReads();
+  ProcStatReads(const ProcStatReads&) = delete;
+  ProcStatReads& operator=(const ProcStatReads&) = delete;
+
+  // The times of a read the caller has not had yet: the last one when it is recent and its
+  // generation differs from `generation`, otherwise a fresh one. `generation` becomes the read's.
+  // Null when the file cannot be read or parsed (and nothing is shared until a read succeeds).
+  const ProcStatTimes* Read(std::uint64_t& generation);
+
+ private:
+  bool ReadFile();
+
+  std::string path_;
+  Clock clock_;
+  int fd_ = -1;
+  std::string buffer_;  // grows to the file's cpu block once, then is reused
+  std::size_t length_ = 0;
+  std::optional<ProcStatTimes> times_;
+  std::int64_t readAt_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
 class ProcStatCounters final : public NtCounters {
  public:
-  // Reads root + "/proc/stat" (root empty: the real one). ticksPerSecond 0 means the
-  // system's USER_HZ. Nothing is opened until the first query.
+  // A source of its own on root + "/proc/stat" (root empty: the real one). ticksPerSecond 0
+  // means the system's USER_HZ. Nothing is opened until the first query.
   explicit ProcStatCounters(std::string root = {}, long ticksPerSecond = 0);
-  ~ProcStatCounters() override;
+  // A source sharing its reads with every other sampler built on the same reads.
+  explicit ProcStatCounters(std::shared_ptr<ProcStatReads> reads, long ticksPerSecond = 0);
   ProcStatCounters(const ProcStatCounters&) = delete;
   ProcStatCounters& operator=(const ProcStatCounters&) = delete;
 
@@ -31,13 +68,10 @@ class ProcStatCounters final : public NtCounters {
   enum Field { kCount, kTime, kIdle, kFieldCount };
   const NtSample* Serve(Field field);
   bool ReadSample();
-  bool ReadFile();
 
-  std::string path_;
+  std::shared_ptr<ProcStatReads> reads_;
   long ticksPerSecond_;
-  int fd_ = -1;         // kept open between reads: re-reading from offset 0 is cheaper than opening
-  std::string buffer_;  // grows to the file's cpu block once, then is reused
-  std::size_t length_ = 0;
+  std::uint64_t generation_ = 0;  // of the read this source had last
   std::optional<NtSample> sample_;
   bool served_[kFieldCount] = {};
   bool outOfRange_ = false;  // of the sample last served

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <new>
@@ -35,14 +36,22 @@ bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
   return true;
 }
 
-ProcStatCounters::ProcStatCounters(std::string root, long ticksPerSecond)
-    : path_(std::move(root) + "/proc/stat"), ticksPerSecond_(ticksPerSecond) {}
+ProcStatReads::ProcStatReads(std::string root, Clock clock)
+    : path_(std::move(root) + "/proc/stat"), clock_(std::move(clock)) {
+  if (!clock_) {
+    clock_ = [] {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+  }
+}
 
-ProcStatCounters::~ProcStatCounters() {
+ProcStatReads::~ProcStatReads() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool ProcStatCounters::ReadFile() {
+bool ProcStatReads::ReadFile() {
   if (fd_ < 0) {
     fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
@@ -61,13 +70,33 @@ bool ProcStatCounters::ReadFile() {
   return ok;
 }
 
+const ProcStatTimes* ProcStatReads::Read(std::uint64_t& generation) {
+  const std::int64_t now = clock_();
+  if (times_ && generation != generation_ && now - readAt_ >= 0 && now - readAt_ < kShareWindowNs) {
+    generation = generation_;
+    return &*times_;
+  }
+  times_.reset();
+  if (!ReadFile()) return nullptr;
+  times_ = ParseProcStat(std::string_view(buffer_.data(), length_));
+  if (!times_) return nullptr;
+  readAt_ = now;
+  generation = ++generation_;
+  return &*times_;
+}
+
+ProcStatCounters::ProcStatCounters(std::string root, long ticksPerSecond)
+    : ProcStatCounters(std::make_shared<ProcStatReads>(std::move(root)), ticksPerSecond) {}
+
+ProcStatCounters::ProcStatCounters(std::shared_ptr<ProcStatReads> reads, long ticksPerSecond)
+    : reads_(std::move(reads)), ticksPerSecond_(ticksPerSecond) {}
+
 bool ProcStatCounters::ReadSample() {
   sample_.reset();
   for (bool& served : served_) served = false;
-  if (!ReadFile()) return false;
-  if (ticksPerSecond_ <= 0) ticksPerSecond_ = sysconf(_SC_CLK_TCK);
-  const auto times = ParseProcStat(std::string_view(buffer_.data(), length_));
+  const ProcStatTimes* times = reads_ ? reads_->Read(generation_) : nullptr;
   if (!times) return false;
+  if (ticksPerSecond_ <= 0) ticksPerSecond_ = sysconf(_SC_CLK_TCK);
   sample_ = ToNtSample(*times, ticksPerSecond_);
   return sample_.has_value();
 }

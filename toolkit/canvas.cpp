@@ -79,6 +79,20 @@ void Canvas::SetPixelArgb(int x, int y, std::uint32_t argb) {
   pixels_[static_cast<std::size_t>(y) * width_ + x] = argb;
 }
 
+void Canvas::SetRowArgb(int x, int y, const std::uint32_t* argb, int count) {
+  ++version_;
+  if (y < 0 || y >= height_ || count <= 0) return;
+  int from = 0;
+  if (x < 0) {
+    from = -x;
+    x = 0;
+  }
+  const int n = std::min(count - from, width_ - x);
+  if (n <= 0) return;
+  std::copy(argb + from, argb + from + n,
+            pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + x);
+}
+
 void Canvas::ScalePixels() {
   user_ = false;
 }

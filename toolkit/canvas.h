@@ -31,6 +31,8 @@ class Canvas {
   bool Opaque(int x, int y) const;
   void SetPixel(int x, int y, Rgb c);  // out of range is clipped
   void SetPixelArgb(int x, int y, std::uint32_t argb);
+  // count pixels of row y from x on, as SetPixelArgb would set them one by one (clipped).
+  void SetRowArgb(int x, int y, const std::uint32_t* argb, int count);
   const std::vector<std::uint32_t>& Argb() const { return pixels_; }
 
   Rgb Background() const { return background_; }

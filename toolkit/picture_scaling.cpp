@@ -1,6 +1,8 @@
 #include "toolkit/picture_scaling.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace vel {
 
@@ -9,17 +11,15 @@ namespace {
 // Copies the picture, repeated by factor, onto target with its top-left at (left, top);
 // whatever falls outside the target is clipped.
 void Stamp(const Canvas& picture, int factor, int left, int top, Canvas& target) {
+  // One target row per picture row, set factor times: whole rows instead of single pixels.
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.Width()) * factor);
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
-      const std::uint32_t argb = picture.PixelArgb(x, y);
-      for (int dy = 0; dy < factor; ++dy) {
-        const int ty = top + y * factor + dy;
-        if (ty < 0 || ty >= target.Height()) continue;
-        for (int dx = 0; dx < factor; ++dx) {
-          const int tx = left + x * factor + dx;
-          if (tx >= 0 && tx < target.Width()) target.SetPixelArgb(tx, ty, argb);
-        }
-      }
+      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * factor, factor,
+                  picture.PixelArgb(x, y));
+    }
+    for (int dy = 0; dy < factor; ++dy) {
+      target.SetRowArgb(left, top + y * factor + dy, row.data(), static_cast<int>(row.size()));
     }
   }
 }
@@ -45,9 +45,8 @@ PicturePlacement PlacePicture(int pictureW, int pictureH, int boxW, int boxH, in
 Canvas IconForSlot(const Canvas& picture, int slot) {
   slot = std::max(1, slot);
   Canvas out(slot, slot);
-  for (int y = 0; y < slot; ++y) {
-    for (int x = 0; x < slot; ++x) out.SetPixelArgb(x, y, 0);  // transparent
-  }
+  const std::vector<std::uint32_t> transparent(static_cast<std::size_t>(slot), 0);
+  for (int y = 0; y < slot; ++y) out.SetRowArgb(0, y, transparent.data(), slot);
   if (picture.Width() <= 0 || picture.Height() <= 0) return out;
   const int factor = std::max(1, std::min(slot / picture.Width(), slot / picture.Height()));
   // Centred; a negative offset (a picture wider than the slot) cuts equally from both sides,

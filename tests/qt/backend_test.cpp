@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -332,6 +333,78 @@ TEST_F(QtBackendTest, CanvasReachesThePictureBoxInsideItsBorder) {
   shot = pic->grab().toImage();
   EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::black)) << "a new picture replaces the old";
   EXPECT_EQ(shot.pixelColor(2 + 6, 2 + 11), QColor(0, 255, 0));
+}
+
+// What reaches the screen after a series of pictures: each new picture repaints only the
+// pixels that changed (nothing when none did), and the screen still shows the whole of the last
+// picture inside the untouched border.
+TEST_F(QtBackendTest, PicturesRepaintOnlyWhatChangedAndTheScreenShowsTheLast) {
+  backend.SetVisible(kWindow, true);
+  auto* pic = dynamic_cast<CanvasWidget*>(W(kPic));
+  ASSERT_NE(pic, nullptr);
+  W(kLbl)->hide();  // the picture alone
+  struct PaintLog : QObject {
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        painted += static_cast<QPaintEvent*>(e)->region();
+        ++paints;
+      }
+      return false;
+    }
+  } log;
+  pic->installEventFilter(&log);
+  const int w = pic->width() - 4, h = pic->height() - 4;
+  Canvas canvas(w, h, kBlack);
+  canvas.Line(0, h / 2, w, h / 2, kWhite);
+  backend.Repaint(kPic, canvas);
+  ASSERT_TRUE(WaitFor([&] { return log.paints > 0; }));
+
+  log.painted = {};
+  log.paints = 0;
+  backend.Repaint(kPic, canvas);  // the same picture again
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.paints, 0) << "an unchanged picture sends nothing";
+
+  canvas.Box(5, 3, 9, 6, Rgb{0, 255, 0});  // 5x4 pixels at (5, 3), inside the box
+  backend.Repaint(kPic, canvas);
+  ASSERT_TRUE(WaitFor([&] { return log.paints > 0; }));
+  EXPECT_EQ(log.painted.boundingRect(), QRect(2 + 5, 2 + 3, 5, 4)) << "only the changed pixels";
+
+  canvas.Clear();
+  canvas.Box(w - 3, h - 3, w - 1, h - 1, Rgb{255, 0, 0});  // the bottom right corner
+  backend.Repaint(kPic, canvas);
+  QCoreApplication::processEvents();
+  const QPoint at = pic->mapTo(pic->window(), QPoint(0, 0));
+  const QImage shot =
+      pic->screen()
+          ->grabWindow(pic->window()->winId(), at.x(), at.y(), pic->width(), pic->height())
+          .toImage();
+  ASSERT_EQ(shot.size(), pic->size());
+  EXPECT_EQ(shot.pixelColor(2 + 6, 2 + 4), QColor(Qt::black)) << "the old box is gone";
+  EXPECT_EQ(shot.pixelColor(2 + 10, 2 + h / 2), QColor(Qt::black)) << "so is the old line";
+  EXPECT_EQ(shot.pixelColor(2 + w - 2, 2 + h - 2), QColor(255, 0, 0));
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(128, 128, 128)) << "the border stays";
+  EXPECT_EQ(shot.pixelColor(1, 1), QColor(64, 64, 64));
+  EXPECT_EQ(shot.pixelColor(pic->width() - 1, pic->height() - 1), QColor(Qt::white));
+}
+
+// A translucent pixel shows the box's background beneath it, as a picture of any format would.
+TEST_F(QtBackendTest, TranslucentPicturePixelsShowTheBackground) {
+  backend.SetVisible(kWindow, true);
+  auto* pic = dynamic_cast<CanvasWidget*>(W(kPic));
+  ASSERT_NE(pic, nullptr);
+  W(kLbl)->hide();
+  Canvas canvas(pic->width() - 4, pic->height() - 4, kBlack);
+  canvas.SetPixelArgb(3, 3, 0x80FFFFFF);  // half-transparent white over black
+  canvas.SetPixelArgb(4, 3, 0x00FF0000);  // fully transparent red
+  backend.Repaint(kPic, canvas);
+  const QImage shot = pic->grab().toImage();
+  const QColor half = shot.pixelColor(2 + 3, 2 + 3);
+  EXPECT_NEAR(half.red(), 128, 1);
+  EXPECT_EQ(half.red(), half.green());
+  EXPECT_EQ(shot.pixelColor(2 + 4, 2 + 3), QColor(Qt::black));
 }
 
 TEST_F(QtBackendTest, LabelTextIsPlain) {

@@ -349,6 +349,37 @@ std::vector<std::uint32_t> Capture(HWND hwnd, int& width, int& height) {
   return pixels;
 }
 
+// A new picture invalidates only the pixels that changed, and nothing when none did.
+TEST_F(Win32BackendTest, APictureRepaintsOnlyWhatChanged) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  HWND box = Child(kPicture);
+  RECT inner{};
+  GetClientRect(box, &inner);
+  Canvas canvas(inner.right, inner.bottom);
+  canvas.Line(0, inner.bottom / 2, inner.right, inner.bottom / 2, Rgb{255, 255, 255});
+  backend.Repaint(kPicture, canvas);
+  UpdateWindow(box);
+  RECT dirty{};
+  backend.Repaint(kPicture, canvas);
+  EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE)) << "an unchanged picture repaints nothing";
+
+  const int b = inner.bottom;  // below the label, which covers the top left
+  canvas.Box(5, b - 5, 9, b - 2, Rgb{0, 255, 0});
+  backend.Repaint(kPicture, canvas);
+  ASSERT_TRUE(GetUpdateRect(box, &dirty, FALSE));
+  EXPECT_EQ(dirty.left, 5);
+  EXPECT_EQ(dirty.top, b - 5);
+  EXPECT_EQ(dirty.right, 10);
+  EXPECT_EQ(dirty.bottom, b - 1);
+  UpdateWindow(box);
+  int w = 0, h = 0;
+  const auto shown = Capture(box, w, h);
+  ASSERT_EQ(w, canvas.Width());
+  EXPECT_EQ(shown[(b - 4) * w + 6], 0x00FF00u);
+  EXPECT_EQ(shown[(inner.bottom / 2) * w + w - 2], 0xFFFFFFu) << "the rest is still there";
+}
+
 TEST_F(Win32BackendTest, APictureShowsItsCanvasWithTheLabelOverIt) {
   Create();
   backend.SetVisible(kWindow, true);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontDatabase>
+#include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,7 +34,12 @@ QFont MakeFont(const FontSpec& spec, QFont font) {
   if (!spec.face.empty()) {
     const QString face = Text(spec.face);
     font.setFamilies({face});
-    if (!QFontDatabase::hasFamily(face)) font.setStyleHint(QFont::Serif);
+    // The answer does not change while the program runs: asked once per face.
+    static QHash<QString, bool> installed;
+    auto known = installed.constFind(face);
+    if (known == installed.constEnd())
+      known = installed.insert(face, QFontDatabase::hasFamily(face));
+    if (!known.value()) font.setStyleHint(QFont::Serif);
   }
   if (spec.points > 0) font.setPointSizeF(spec.points);
   font.setBold(spec.bold);

@@ -4,8 +4,14 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "toolkit/picture_scaling.h"
@@ -65,40 +71,111 @@ CanvasWidget::CanvasWidget(QWidget* parent, bool border, QColor background)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CanvasWidget::SetPicture(const Canvas& canvas) {
-  if (image_.width() == canvas.Width() && image_.height() == canvas.Height() &&
-      canvas.Argb().size() >= static_cast<std::size_t>(canvas.Width()) * canvas.Height()) {
-    // Same size: copy into the image we have instead of allocating a new one on every tick.
-    const std::size_t rowBytes = static_cast<std::size_t>(canvas.Width()) * 4;
-    for (int y = 0; y < canvas.Height(); ++y) {
-      std::memcpy(image_.scanLine(y),
-                  canvas.Argb().data() + static_cast<std::size_t>(y) * canvas.Width(), rowBytes);
-    }
-  } else {
-    image_ = ToImage(canvas);
-  }
-  update();
+namespace {
+
+// One pixel as QImage's premultiplied ARGB32 holds it: opaque pixels (all that the meters draw)
+// are the same word; only translucent ones change.
+inline std::uint32_t Premultiplied(std::uint32_t argb) {
+  return (argb >> 24) == 0xFF ? argb : qPremultiply(argb);
 }
 
-void CanvasWidget::paintEvent(QPaintEvent*) {
+}  // namespace
+
+void CanvasWidget::SetPicture(const Canvas& canvas) {
+  const int w = canvas.Width(), h = canvas.Height();
+  const auto& pixels = canvas.Argb();
+  if (pixels.size() < static_cast<std::size_t>(w) * h) return;
+  if (image_.width() != w || image_.height() != h) {
+    // A new size: a new image, all of it new.
+    image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull()) return;
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+      const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) {
+        opaque &= (from[x] >> 24) == 0xFF;
+        row[x] = Premultiplied(from[x]);
+      }
+    }
+    opaque_ = opaque;
+    update();
+    return;
+  }
+  // Same size: copy into the image we have and repaint only the rectangle that changed. An
+  // opaque row that did not change compares equal as a whole; a changed one is copied from its
+  // first to its last changed pixel.
+  int left = w, right = -1, top = h, bottom = -1;
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image_.scanLine(y));
+    const std::uint32_t* from = pixels.data() + static_cast<std::size_t>(y) * w;
+    if (std::memcmp(row, from, rowBytes) == 0) continue;
+    int first = 0;
+    while (first < w && row[first] == Premultiplied(from[first])) ++first;
+    if (first == w) continue;  // translucent pixels, already held premultiplied
+    int last = w - 1;
+    while (row[last] == Premultiplied(from[last])) --last;
+    for (int x = first; x <= last; ++x) {
+      opaque_ = opaque_ && (from[x] >> 24) == 0xFF;
+      row[x] = Premultiplied(from[x]);
+    }
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom < 0) return;  // nothing changed: nothing to send
+  // Picture pixels to widget pixels, as paintEvent places them (rounded outwards).
+  const int b = BorderWidth();
+  const qreal dpr = devicePixelRatioF();
+  const PicturePlacement at =
+      PlacePicture(w, h, qRound((width() - 2 * b) * dpr), qRound((height() - 2 * b) * dpr),
+                   qRound(dpr * kBaseDpi));
+  const qreal x0 = b + (at.left + left * at.factor) / dpr;
+  const qreal y0 = b + (at.top + top * at.factor) / dpr;
+  const qreal x1 = b + (at.left + (right + 1) * at.factor) / dpr;
+  const qreal y1 = b + (at.top + (bottom + 1) * at.factor) / dpr;
+  const QRect changed(QPoint(qFloor(x0), qFloor(y0)), QPoint(qCeil(x1) - 1, qCeil(y1) - 1));
+  update(changed.intersected(rect().adjusted(b, b, -b, -b)));
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const int b = BorderWidth();
-  p.fillRect(rect(), background_);
-  if (!image_.isNull()) {
-    p.setClipRect(b, b, width() - 2 * b, height() - 2 * b);
+  const QRect inside = rect().adjusted(b, b, -b, -b);
+  const QRegion& damaged = e->region();
+  if (image_.isNull()) {
+    p.fillRect(inside, background_);
+  } else {
     // The picture is in pixels of 96 DPI: on a denser screen each becomes k x k device pixels
     // (a whole k, never blended or unevenly repeated at 150%), centred in the box.
     const qreal dpr = devicePixelRatioF();
     const PicturePlacement at =
-        PlacePicture(image_.width(), image_.height(), qRound((width() - 2 * b) * dpr),
-                     qRound((height() - 2 * b) * dpr), qRound(dpr * kBaseDpi));
-    QImage shown = image_;
+        PlacePicture(image_.width(), image_.height(), qRound(inside.width() * dpr),
+                     qRound(inside.height() * dpr), qRound(dpr * kBaseDpi));
+    QImage shown = image_;  // shares the pixels
     shown.setDevicePixelRatio(dpr / at.factor);
-    p.drawImage(QPointF(b + at.left / dpr, b + at.top / dpr), shown);
+    const QPointF origin(b + at.left / dpr, b + at.top / dpr);
+    const QRectF picture(
+        origin, QSizeF(image_.width() * at.factor / dpr, image_.height() * at.factor / dpr));
+    // The background only where the picture leaves the box uncovered.
+    const QRegion uncovered = QRegion(inside).subtracted(QRegion(picture.toAlignedRect()));
+    for (const QRect& r : uncovered.intersected(damaged)) p.fillRect(r, background_);
+    p.setClipRect(inside);
+    // Translucent pixels show the background beneath them, and so do the edges of a picture
+    // placed at a fractional device pixel.
+    if (!opaque_ || dpr != std::floor(dpr)) {
+      for (const QRect& r :
+           QRegion(picture.toAlignedRect()).intersected(inside).intersected(damaged))
+        p.fillRect(r, background_);
+    }
+    p.drawImage(origin, shown);
     p.setClipping(false);
   }
-  if (border_) {
+  if (border_ && !inside.contains(damaged.boundingRect())) {
     // The classic sunken edge: shadow above and left, light below and right, two pixels deep.
+    // Drawn only when the paint reaches it: a picture's own updates stay inside.
     const int w = width(), h = height();
     auto edge = [&](int inset, QColor topLeft, QColor bottomRight) {
       p.setPen(topLeft);

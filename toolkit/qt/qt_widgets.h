@@ -41,6 +41,7 @@ class NativeWindow : public QWidget {
 };
 
 // A picture box: shows the last canvas it was given, inside an optional sunken 2-pixel border.
+// A new picture repaints only the rectangle of pixels that changed, and nothing when none did.
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(QWidget* parent, bool border, QColor background);
@@ -54,7 +55,9 @@ class CanvasWidget : public QWidget {
  private:
   bool border_;
   QColor background_;
-  QImage image_;
+  QImage image_;  // premultiplied, so painting it needs no conversion
+  // No translucent pixel set since the last new size: nothing of the background shows through.
+  bool opaque_ = true;
 };
 
 // A frame: an etched rectangle whose top edge runs through the middle of its caption, so the

@@ -126,7 +126,9 @@ class Win32Backend : public Backend {
   void PaintWindow(NativeWindow& w, HDC dc);
   void PaintPicture(NativeWindow& w, NativeControl& c, HDC dc);
   int LabelAt(const NativeWindow& w, HWND parent, POINT p) const;
-  void SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture);
+  // Copies a picture in, blended over the box's background; the rectangle of pixels that changed
+  // (all of them for a new size; empty when none did).
+  RECT SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture);
   void UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& picture);
 
   bool Shell(DWORD message, NOTIFYICONDATAW& nid);

@@ -6,13 +6,33 @@
 
 namespace vel::win32 {
 
-void Win32Backend::SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture) {
+RECT Win32Backend::SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture) {
   const COLORREF back = c.layout.hasBackColor ? ToColorRef(c.layout.backColor) : BackgroundOf(w);
-  c.pw = picture.Width();
-  c.ph = picture.Height();
   const auto& argb = picture.Argb();
-  c.pixels.resize(argb.size());
-  for (std::size_t i = 0; i < argb.size(); ++i) c.pixels[i] = Over(argb[i], back);
+  const int pw = picture.Width(), ph = picture.Height();
+  if (pw != c.pw || ph != c.ph || c.pixels.size() != argb.size() ||
+      argb.size() != static_cast<std::size_t>(pw) * ph) {
+    c.pw = pw;
+    c.ph = ph;
+    c.pixels.resize(argb.size());
+    for (std::size_t i = 0; i < argb.size(); ++i) c.pixels[i] = Over(argb[i], back);
+    return RECT{0, 0, pw, ph};
+  }
+  // Same size: only the pixels that changed, and the rectangle around them.
+  RECT changed{pw, ph, 0, 0};
+  for (int y = 0; y < ph; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * pw;
+    for (int x = 0; x < pw; ++x) {
+      const std::uint32_t p = Over(argb[row + x], back);
+      if (c.pixels[row + x] == p) continue;
+      c.pixels[row + x] = p;
+      changed.left = std::min<LONG>(changed.left, x);
+      changed.top = std::min<LONG>(changed.top, y);
+      changed.right = std::max<LONG>(changed.right, x + 1);
+      changed.bottom = y + 1;
+    }
+  }
+  return changed.right > changed.left ? changed : RECT{0, 0, 0, 0};
 }
 
 void Win32Backend::UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& original) {
@@ -61,8 +81,17 @@ void Win32Backend::Repaint(int control, const Canvas& picture) {
     UpdateImage(*w, *c, picture);
     return;
   }
-  SetPictureBits(*w, *c, picture);
-  InvalidateRect(c->hwnd, nullptr, FALSE);
+  const RECT changed = SetPictureBits(*w, *c, picture);
+  if (IsRectEmpty(&changed)) return;  // nothing changed: nothing to repaint
+  // The changed pixels where PaintPicture places them (labels painted over the picture are
+  // painted again within that rectangle too).
+  RECT client{};
+  GetClientRect(c->hwnd, &client);
+  const PicturePlacement at =
+      PlacePicture(c->pw, c->ph, client.right, client.bottom, static_cast<int>(w->dpi));
+  const RECT damaged{at.left + changed.left * at.factor, at.top + changed.top * at.factor,
+                     at.left + changed.right * at.factor, at.top + changed.bottom * at.factor};
+  InvalidateRect(c->hwnd, &damaged, FALSE);
 }
 
 // ---- painting

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -247,6 +248,37 @@ TEST_F(ProcStatFileTest, AnomaliesRepeatTheLastGoodReadingThenReadTrue) {
     write(c.next);
     EXPECT_EQ(sampler.Query(), c.nextReading);
   }
+}
+
+// Samplers on one set of reads (the meters that tick together): a read is handed to the
+// others while it is recent, never twice to the same sampler, and a failed read is never shared.
+TEST_F(ProcStatFileTest, SamplersTickingTogetherShareOneRead) {
+  std::int64_t now = 1'000'000'000;
+  auto reads = std::make_shared<ProcStatReads>(root_.string(), [&now] { return now; });
+  ProcStatCounters tray(reads, 100), graph(reads, 100), number(reads, 100);
+
+  WriteStat(100, 40, 2);
+  ASSERT_EQ(Query(tray).time, 100 * 100'000);
+  WriteStat(200, 80, 2);  // the file moves on within the same moment
+  now += ProcStatReads::kShareWindowNs - 1;
+  EXPECT_EQ(Query(graph).time, 100 * 100'000) << "the moment's read is shared";
+  EXPECT_EQ(Query(tray).time, 200 * 100'000) << "a sampler's next sample is a new read";
+  EXPECT_EQ(Query(graph).time, 200 * 100'000) << "and so is the other one's";
+
+  WriteStat(300, 120, 2);
+  now += ProcStatReads::kShareWindowNs;
+  EXPECT_EQ(Query(number).time, 300 * 100'000) << "an old read is not handed out";
+
+  {
+    std::ofstream out(root_ / "proc/stat", std::ios::trunc);
+    out << "garbage\n";
+  }
+  now += ProcStatReads::kShareWindowNs;
+  EXPECT_FALSE(Query(tray).ok);
+  WriteStat(400, 160, 2);
+  const Values after = Query(graph);
+  ASSERT_TRUE(after.ok) << "a failed read is not shared";
+  EXPECT_EQ(after.time, 400 * 100'000);
 }
 
 TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
@@ -38,6 +39,36 @@ TEST(Canvas, StartsOpaqueInItsBackground) {
   EXPECT_EQ(c.PixelArgb(-1, 0), 0u);
   EXPECT_EQ(c.PixelArgb(4, 0), 0u);
   EXPECT_FALSE(c.Opaque(0, 3));
+}
+
+// A row set at once leaves exactly the pixels that setting them one by one would, clipping
+// included.
+TEST(Canvas, ARowSetsWhatItsPixelsWouldOneByOne) {
+  const struct {
+    const char* name;
+    int x, y, count;
+  } cases[] = {
+      {"inside", 1, 2, 3},
+      {"over the left edge", -2, 1, 4},
+      {"over the right edge", 4, 0, 5},
+      {"wider than the canvas", -1, 3, 9},
+      {"above", 0, -1, 6},
+      {"below", 0, 4, 6},
+      {"past the right edge", 6, 1, 2},
+      {"nothing", 2, 2, 0},
+  };
+  const std::vector<std::uint32_t> row = {0x11223344, 0x80FF0000, 0x00000000,
+                                          0xFF00FF00, 0xFFFFFFFF, 0x01020304,
+                                          0xA0B0C0D0, 0xFF0000FF, 0x7F7F7F7F};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas whole(6, 4, Rgb{9, 9, 9}), single(6, 4, Rgb{9, 9, 9});
+    const auto before = whole.Version();
+    whole.SetRowArgb(c.x, c.y, row.data(), c.count);
+    for (int i = 0; i < c.count; ++i) single.SetPixelArgb(c.x + i, c.y, row[i]);
+    EXPECT_EQ(whole.Argb(), single.Argb());
+    EXPECT_GT(whole.Version(), before) << "a change a back end must not miss";
+  }
 }
 
 TEST(Canvas, NegativeSizeIsAnEmptyPicture) {
