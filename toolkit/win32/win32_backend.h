@@ -91,6 +91,7 @@ class Win32Backend : public Backend {
 
  private:
   static constexpr UINT kTrayCallback = WM_APP + 1;
+  static constexpr UINT kInputTime = WM_APP + 2;  // posted to itself by TakeForeground
   static constexpr UINT_PTR kTrayRetryTimer = 0x7FFF0001;
   static constexpr int kFirstChildId = 100;
 
@@ -108,6 +109,10 @@ class Win32Backend : public Backend {
   LRESULT OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  // Brings a window of ours to the foreground with the keyboard (nullptr: only makes the time
+  // of the request now, for a call that does it itself).
+  void TakeForeground(HWND hwnd);
 
   NativeWindow* FindWin(int window) const;
   NativeWindow* WindowOf(HWND hwnd) const;
