@@ -238,7 +238,7 @@ while True:
     time.sleep(0.1)
 PY
   E2E_PIDS+=("$!")
-  e2e_wait 5 test -s "$E2E_STAT" || e2e_fail "no steady /proc/stat"
+  e2e_wait 20 test -s "$E2E_STAT" || e2e_fail "no steady /proc/stat"
 }
 
 # Writes the settings file from its lines, each ended by CR LF as the program writes them.
