@@ -13,7 +13,8 @@
 # (skip the build and ctest), VELMORA_E2E_FILTER (only end-to-end tests matching this pattern),
 # VELMORA_E2E_DISPLAY (the first X display number to try, default 91),
 # VELMORA_E2E_WINEDEBUG (Wine's debug channels for velmora.exe, e.g. +timestamp,+menu,+msg; its
-# output is kept beside the screenshots when a test fails).
+# output is kept beside the screenshots when a test fails), VELMORA_E2E_REPEAT (run each chosen
+# end-to-end test that many times, to look for a test that fails only now and then).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VELMORA_WIN_BUILD:-$root/build-windows}"
@@ -102,8 +103,12 @@ export E2E_ROOT="$root" E2E_BUILD="$build" E2E_SHOTS="$shots" E2E_WORK="$work"
 . "$root/tests/e2e/windows/tests.sh"
 # shellcheck source=tests/e2e/windows/setup_tests.sh
 . "$root/tests/e2e/windows/setup_tests.sh"
+tests=()
 for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
   if [ -n "${VELMORA_E2E_FILTER:-}" ] && [[ "$t" != *$VELMORA_E2E_FILTER* ]]; then continue; fi
+  for _ in $(seq 1 "${VELMORA_E2E_REPEAT:-1}"); do tests+=("$t"); done
+done
+for t in "${tests[@]}"; do
   rm -f "$work/input.log" "$work/app.log" "$work/reported"
   if (set -eu; trap on_test_exit EXIT; "$t") >"$work/$t.log" 2>&1; then
     echo "PASS $t"
@@ -114,6 +119,13 @@ for t in $(declare -F | awk '{ print $3 }' | grep '^test_'); do
     if [ -s "$work/app.log" ]; then
       cp "$work/app.log" "$shots/$t.app.log"
       echo "    the program's output: $shots/$t.app.log"
+    fi
+    if [ "${VELMORA_E2E_REPEAT:-1}" -gt 1 ]; then
+      # The next round takes the same screenshot names: keep this round's.
+      kept="$shots/failed-$((passed + failed + 1))"
+      mkdir -p "$kept"
+      cp "$shots"/*.png "$shots/$t.app.log" "$kept/" 2>/dev/null || true
+      echo "    kept in $kept"
     fi
     failed=$((failed + 1))
     # A program left running (or its icon) must not confuse the next test: fresh server.

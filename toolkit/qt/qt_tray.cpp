@@ -5,10 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +39,15 @@ bool SniHostRegistered() {
   const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
   return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+// Whether Qt's window for an XEmbed tray icon exists and is not yet on screen.
+bool TrayWindowWaiting() {
+  for (QWindow* window : QGuiApplication::allWindows()) {
+    if (window->objectName() == QLatin1String("QSystemTrayIconSysWindow") && !window->isExposed())
+      return true;
+  }
+  return false;
 }
 
 bool SameShape(const MenuItem& a, const MenuItem& b) {
@@ -178,6 +189,7 @@ void QtTray::Create() {
   if (exported_) icon_->setContextMenu(exported_.get());
   shownPicture_ = nullptr;
   Apply(record_, true);
+  repaintOnTick_ = true;
 }
 
 void QtTray::Report(int message) {
@@ -315,7 +327,10 @@ bool QtTray::NotifyIcon(TrayOp op, const TrayIconData& data) {
     case TrayOp::Modify:
       if (!added_ || data.hWnd != window_ || data.uID != id_) return false;
       record_ = data;
-      Apply(data, false);
+      Apply(data, repaintOnTick_);
+      // Done once the icon's own window (an XEmbed tray's) is on screen, or when there is none
+      // (a status-notifier host draws the picture itself).
+      if (!TrayWindowWaiting()) repaintOnTick_ = false;
       return true;
     case TrayOp::Delete:
       if (!added_ || data.hWnd != window_ || data.uID != id_) return false;

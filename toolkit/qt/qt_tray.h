@@ -91,6 +91,10 @@ class QtTray : public QObject {
     QIcon icon;
   };
   std::unordered_map<const Canvas*, CachedIcon> icons_;
+  // A fresh icon paints its picture again on each tick until its tray window is on screen: a
+  // first paint made before the host embedded it can be lost, and a steady reading would
+  // never give the picture again.
+  bool repaintOnTick_ = false;
   const Canvas* shownPicture_ = nullptr;
   std::uint64_t shownVersion_ = 0;
   QString shownTip_;

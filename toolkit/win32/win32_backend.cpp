@@ -375,12 +375,12 @@ void Win32Backend::SetVisible(int window, bool visible) {
   if (visible && IsIconic(w->hwnd)) {
     // Minimised: showing means the window itself, restored and in front.
     ShowWindow(w->hwnd, SW_RESTORE);
-    SetForegroundWindow(w->hwnd);
+    TakeForeground(w->hwnd);
     return;
   }
   if (visible && IsWindowVisible(w->hwnd)) {
     // Shown already (a topmost call shows without activating): showing again brings it forward.
-    SetForegroundWindow(w->hwnd);
+    TakeForeground(w->hwnd);
     return;
   }
   ShowWindow(w->hwnd, visible ? SW_SHOW : SW_HIDE);
@@ -446,7 +446,20 @@ void Win32Backend::SetText(int control, const std::string& text) {
   InvalidateRect(parent, &r, FALSE);
 }
 
-// ---- timers, pump, message box
+// ---- timers, pump, message box, foreground
+
+void Win32Backend::TakeForeground(HWND hwnd) {
+  // Wine asks the X server for the keyboard with the time of this thread's last posted or
+  // input message. When another program took the keyboard after that message (the shell does
+  // when a window of ours closes), the server ignores the older request: the window comes to
+  // the foreground but the keys go on reaching the other program, which drops them. A message
+  // of our own, taken now, makes that time the present.
+  if (PostMessageW(host_, kInputTime, 0, 0)) {
+    MSG msg{};
+    PeekMessageW(&msg, host_, kInputTime, kInputTime, PM_REMOVE);
+  }
+  if (hwnd) SetForegroundWindow(hwnd);
+}
 
 void Win32Backend::StartTimer(int timer, int intervalMs) {
   if (intervalMs <= 0) {
@@ -479,6 +492,7 @@ void Win32Backend::PumpEvents() {
 }
 
 void Win32Backend::MessageBox(const std::string& text, const std::string& title) {
+  TakeForeground(nullptr);  // the box takes the foreground itself
   ++modalLoops_;
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
               MB_OK | MB_SETFOREGROUND | MB_TASKMODAL);

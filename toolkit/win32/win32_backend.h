@@ -91,6 +91,7 @@ class Win32Backend : public Backend {
 
  private:
   static constexpr UINT kTrayCallback = WM_APP + 1;
+  static constexpr UINT kInputTime = WM_APP + 2;  // posted to itself by TakeForeground
   static constexpr UINT_PTR kTrayRetryTimer = 0x7FFF0001;
   static constexpr int kFirstChildId = 100;
 
@@ -110,6 +111,10 @@ class Win32Backend : public Backend {
   LRESULT OnPictureMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   // WM_QUERYENDSESSION and WM_ENDSESSION of any top-level window; true when msg was one.
   bool OnSessionMessage(UINT msg, WPARAM wp, LRESULT& result);
+
+  // Brings a window of ours to the foreground with the keyboard (nullptr: only makes the time
+  // of the request now, for a call that does it itself).
+  void TakeForeground(HWND hwnd);
 
   NativeWindow* FindWin(int window) const;
   NativeWindow* WindowOf(HWND hwnd) const;

@@ -33,7 +33,7 @@ std::string Win32Backend::PopupMenu(int /*window*/, const MenuItem& menu) {
   // elsewhere. A hidden owner is not always enough for the keyboard to reach the menu (Wine),
   // so the host shows itself for the while: one pixel under the menu's corner.
   SetWindowPos(host_, HWND_TOPMOST, at.x, at.y, 1, 1, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  SetForegroundWindow(host_);
+  TakeForeground(host_);
   ++modalLoops_;
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,

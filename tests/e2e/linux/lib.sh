@@ -140,7 +140,15 @@ e2e_stop_tray() {
 e2e_tray_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
 
 e2e_start_program() {
-  (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_LOG" 2>&1 &
+  if [ -n "${E2E_STAT:-}" ]; then
+    # In a mount namespace of its own that sees the steady file as /proc/stat (unshare and sh
+    # both exec, so the PID is the program's).
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    (cd "$E2E_TMP/app" && exec unshare -m --propagation private \
+      sh -c 'mount --bind "$0" /proc/stat && exec "$@"' "$E2E_STAT" ./velmora) >>"$E2E_LOG" 2>&1 &
+  else
+    (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_LOG" 2>&1 &
+  fi
   E2E_PROGRAM_PID=$!
   E2E_PROGRAM_CODE=""
   E2E_PIDS+=("$E2E_PROGRAM_PID")
@@ -157,9 +165,12 @@ e2e_wait_program_end() {
 }
 
 # The docked icon: "X Y W H" of the program's window inside the tray host, in root coordinates.
+# Only the host's own subtree counts: the program's top-level windows come after it in the list.
 e2e_tray_icon() {
   xwininfo -root -tree | awk '
-    /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
+    { match($0, /^ */); indent = RLENGTH }
+    inpanel && indent <= panel { exit 1 }
+    /"panel": \("panel" "trayer"\)/ { inpanel = 1; panel = indent; next }
     inpanel && /\("velmora" "velmora"\)/ {
       match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+/)
       split(substr($0, RSTART, RLENGTH), f, /[x+ ]+/)
@@ -205,6 +216,29 @@ e2e_load_cpu() {
     sh -c 'while :; do :; done' &
     E2E_PIDS+=("$!")
   done
+}
+
+# e2e_steady_reading PERCENT: the programs started after this read a /proc/stat whose counters
+# grow at a steady PERCENT load (so the reading and the pictures stay the same from tick to
+# tick, whatever the machine does). Needs root, as for the mount.
+e2e_steady_reading() {
+  E2E_STAT="$E2E_TMP/stat"
+  python3 - "$E2E_STAT" "$1" <<'PY' &
+import os, sys, time
+path, percent = sys.argv[1], int(sys.argv[2])
+busy = idle = 0
+fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+while True:
+    busy += percent
+    idle += 100 - percent
+    # Constant length, one write at the start: a reader that keeps the file open sees it whole.
+    lines = ["%-5s%12d 0 0 %12d 0 0 0 0 0 0" % (name, busy * n, idle * n)
+             for name, n in (("cpu", 2), ("cpu0", 1), ("cpu1", 1))]
+    os.pwrite(fd, ("\n".join(lines) + "\nintr 0\nctxt 0\n").encode(), 0)
+    time.sleep(0.1)
+PY
+  E2E_PIDS+=("$!")
+  e2e_wait 20 test -s "$E2E_STAT" || e2e_fail "no steady /proc/stat"
 }
 
 # Writes the settings file from its lines, each ended by CR LF as the program writes them.

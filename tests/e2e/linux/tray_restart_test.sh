@@ -4,6 +4,9 @@
 # shellcheck source=tests/e2e/linux/lib.sh
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
+# A steady reading: the icon's picture never changes, so a paint lost while it docks would not
+# be made good by the next one.
+e2e_steady_reading 50
 e2e_start_program
 e2e_wait 20 grep -q 'no notification area' "$E2E_LOG" || e2e_fail "no notice without a tray"
 e2e_program_running || e2e_fail "the program ended without a tray"
