@@ -64,7 +64,7 @@ if [[ " $clients " == *" bare-qt "* ]] &&
 fi
 
 d=120; while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+Xvfb :$d -screen 0 1024x768x24 -dpi 96 -wr -noreset -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 export DISPLAY=:$d
 for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)

@@ -102,7 +102,9 @@ e2e_start_display() {
       Xorg ":$n" -config "$E2E_XORG_CONF" -noreset -nolisten tcp -novtswitch -sharevts \
         -logfile "$E2E_TMP/xorg.log" >"$E2E_TMP/xvfb.log" 2>&1 &
     else
-      Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+      # -noreset: otherwise the server resets whenever its last client leaves (the readiness
+      # check below is one), and a client connecting during the reset is refused.
+      Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -noreset -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     fi
     pid=$!
     local wait=100
