@@ -297,12 +297,12 @@ ACTIVE_CAPTION='rgb(50,150,250)'
 # settings_forward FILE: the box of the windows, true once it is the settings window (alone) and
 # the active window (its caption in the active colour).
 settings_forward() {
-  local box
-  box=$(windows_box "$1")
-  echo "$box"
-  [ -n "$box" ] || return 1
-  read -r -a box <<<"$box"
-  between $((box[0] - $(px 5460))) 2 12 || return 1
+  local out box
+  out=$(WANT_W=$(px 5460) WANT_H="" window_around "$1")
+  local found=$?
+  echo "$out"
+  [ "$found" -eq 0 ] || return 1
+  read -r -a box <<<"$out"
   [ "$(color_count "$1" "$ACTIVE_CAPTION" "$((box[0] - 60))x14+$((box[2] + 30))+$((box[3] + 4))")" \
     -gt 100 ]
 }
