@@ -141,15 +141,17 @@ e2e_stop_tray() {
 
 e2e_tray_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
 
+# The program starts with the signal handling a desktop session gives it, whatever this script
+# inherited: under nohup or a background job, hang-ups and interrupts arrive ignored, and the
+# program keeps an ignored signal ignored. env, unshare and sh all exec, so the PID is the program's.
 e2e_start_program() {
   if [ -n "${E2E_STAT:-}" ]; then
-    # In a mount namespace of its own that sees the steady file as /proc/stat (unshare and sh
-    # both exec, so the PID is the program's).
+    # In a mount namespace of its own that sees the steady file as /proc/stat.
     # shellcheck disable=SC2016  # expanded by the inner shell
-    (cd "$E2E_TMP/app" && exec unshare -m --propagation private \
+    (cd "$E2E_TMP/app" && exec env --default-signal=HUP,INT,TERM unshare -m --propagation private \
       sh -c 'mount --bind "$0" /proc/stat && exec "$@"' "$E2E_STAT" ./velmora) >>"$E2E_LOG" 2>&1 &
   else
-    (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_LOG" 2>&1 &
+    (cd "$E2E_TMP/app" && exec env --default-signal=HUP,INT,TERM ./velmora) >>"$E2E_LOG" 2>&1 &
   fi
   E2E_PROGRAM_PID=$!
   E2E_PROGRAM_CODE=""
@@ -159,9 +161,10 @@ e2e_start_program() {
 
 e2e_program_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
 
-# Waits for the program to end by itself and returns its exit code.
+# Waits for the program to end by itself and returns its exit code, or 124 when it is still
+# running after 15 s.
 e2e_wait_program_end() {
-  e2e_wait 15 sh -c "! kill -0 $E2E_PROGRAM_PID" || return 1
+  e2e_wait 15 sh -c "! kill -0 $E2E_PROGRAM_PID" || return 124
   e2e_program_state >/dev/null
   return "$E2E_PROGRAM_CODE"
 }

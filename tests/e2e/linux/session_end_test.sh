@@ -37,7 +37,7 @@ for sig in HUP INT; do
   kill "-$sig" "$E2E_PROGRAM_PID"
   e2e_wait_program_end
   code=$?
-  [ "$code" -eq 0 ] || e2e_fail "SIG$sig: the program ended with code $code: $(cat "$E2E_LOG")"
+  [ "$code" -eq 0 ] || e2e_fail "SIG$sig: the program ended with code $code ($(e2e_program_running && echo still running || echo ended)): $(cat "$E2E_LOG")"
   head -c 12 "$E2E_TMP/app/Settings.inf" | grep -q '^\[settings\]' ||
     e2e_fail "SIG$sig: no settings file was written"
 done
