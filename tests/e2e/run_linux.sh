@@ -15,19 +15,23 @@ fi
 program=$(realpath "${1:-$root/build/velmora}")
 [ -x "$program" ] || { echo "no program at $program (build it first)"; exit 1; }
 
+# What a failed test saw stays here for a look afterwards.
+failures=$(dirname "$program")/e2e-linux-failed
+rm -rf "$failures"
 passed=0
 failed=0
 # Plus sway with waybar, a Wayland session rather than an X display (as root it runs as a user
 # of its own: sway refuses root).
 for test in "$root"/tests/e2e/linux/*_test.sh "$root"/tests/e2e/linux/sway_waybar.sh; do
   name=$(basename "$test" .sh)
-  if output=$(bash "$test" "$program" 2>&1); then
+  if output=$(E2E_FAILED_DIR="$failures/$name" bash "$test" "$program" 2>&1); then
     echo "PASS $name"
     passed=$((passed + 1))
   else
     echo "FAIL $name"
     # shellcheck disable=SC2001  # indents every line
     echo "$output" | sed 's/^/    /'
+    echo "    (its screenshots and the program's output: $failures/$name)"
     failed=$((failed + 1))
   fi
 done

@@ -43,8 +43,10 @@ e2e_input() {
   [ -n "$E2E_TMP" ] && echo "$(date +%T.%N | cut -c1-12) $*" >>"$E2E_TMP/input.log"
 }
 
+# A failed test's folder (screenshots, the program's output, the input log) is kept under
+# $E2E_FAILED_DIR when that is set.
 e2e_cleanup() {
-  local i
+  local status=$? i
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     kill "${E2E_PIDS[i]}" 2>/dev/null
   done
@@ -52,6 +54,10 @@ e2e_cleanup() {
     wait "${E2E_PIDS[i]}" 2>/dev/null
   done
   E2E_PIDS=()
+  if [ "$status" -ne 0 ] && [ -n "$E2E_TMP" ] && [ -n "${E2E_FAILED_DIR:-}" ]; then
+    rm -rf "$E2E_FAILED_DIR" && mkdir -p "$(dirname "$E2E_FAILED_DIR")" &&
+      cp -r "$E2E_TMP" "$E2E_FAILED_DIR" 2>/dev/null
+  fi
   if [ -n "$E2E_TMP" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_TMP"; fi
 }
 

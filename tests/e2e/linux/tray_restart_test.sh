@@ -23,7 +23,8 @@ for round in first second; do
   e2e_wait 20 number_icon || true  # what is missing is told below
   read -r background digits < <(e2e_number_icon_pixels "$shot")
   { [ "$background" -ge 100 ] && [ "$digits" -ge 10 ]; } ||
-    e2e_fail "no number icon in the $round tray (background $background, digits $digits)"
+    e2e_fail "no number icon in the $round tray (background $background, digits $digits); the tray holds:
+$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { p = 1 } p' | head -n 12)"
   [ "$round" = second ] || e2e_stop_tray
 done
 [ "$(grep -c 'no notification area' "$E2E_LOG")" -eq 1 ] || e2e_fail "the notice was not printed once"
