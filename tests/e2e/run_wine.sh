@@ -87,6 +87,25 @@ if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
   else
     total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
     bad=$(echo "$summary" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
+    # A test program that printed nothing at all never started: Wine failed to launch it (seen
+    # once in many runs on a loaded machine). That is not a result, so it runs once more; a test
+    # that printed anything keeps its failure.
+    unstarted=$(awk '
+      /^[0-9]+\/[0-9]+ Testing: / { name = $3; state = 0; empty = 0 }
+      /^Output:$/ { state = 1; next }
+      state == 1 && /^-+$/ { state = 2; next }
+      state == 2 { empty = ($0 == "<end of output>"); state = 3 }
+      /^Test Failed\.$/ && empty { print name; empty = 0 }' \
+      "$build/Testing/Temporary/LastTest.log" 2>/dev/null || true)
+    for name in $unstarted; do
+      if ctest --test-dir "$build" --output-on-failure -R "^${name//./\\.}\$" >"$work/rerun.log" 2>&1; then
+        echo "    $name printed nothing (Wine did not start it); run again, it passed"
+        bad=$((bad - 1))
+      else
+        echo "    $name printed nothing (Wine did not start it); run again, it failed:"
+        tr -d '\r' <"$work/rerun.log" | tail -n 20 | sed 's/^/      /'
+      fi
+    done
     passed=$((passed + total - bad))
     failed=$((failed + bad))
   fi
