@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "about/system_tools.h"
+#include "platform/system_tools.h"
 #include "toolkit/form.h"
 
 namespace vel {

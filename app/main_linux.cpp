@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "app/program.h"
-#include "app/running_facts_linux.h"
 #include "build_info.h"
 #include "controller/frm_main.h"
-#include "controller/single_instance.h"
+#include "platform/running_facts_linux.h"
+#include "platform/single_instance.h"
 #include "resources/program_icon.h"
 #include "toolkit/app_facts.h"
 #include "toolkit/application.h"
@@ -60,7 +60,7 @@ class QtSettingsForThisProcess {
 int main(int argc, char** argv) {
   // Before Qt is touched: no display needed, no window.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", vel::kProgramFileName, VELMORA_VERSION_TEXT);
+    std::printf("%s %s\n", vel::kProgramFileName, vel::kVersionText);
     return 0;
   }
   // A later start hands over before it touches the screen, the tray or the file.

@@ -1,10 +1,10 @@
 // The Windows program: the Win32 back end under the form runtime, then the program's forms.
 #include "app/program.h"
-#include "app/running_facts_win32.h"
 #include "build_info.h"
 #include "controller/frm_main.h"
-#include "controller/single_instance.h"
-#include "text/wide_text.h"
+#include "platform/running_facts_win32.h"
+#include "platform/single_instance.h"
+#include "text/wide_text_win32.h"
 #include "toolkit/app_facts.h"
 #include "toolkit/application.h"
 #include "toolkit/win32/win32_backend.h"
@@ -34,7 +34,7 @@ bool WriteAll(HANDLE out, const std::string& text) {
 // into the console of the command prompt it was typed in, else (from a shortcut or the Run
 // box) into a message box.
 int PrintVersion() {
-  const std::string line = std::string(vel::kProgramFileName) + " " + VELMORA_VERSION_TEXT + "\r\n";
+  const std::string line = std::string(vel::kProgramFileName) + " " + vel::kVersionText + "\r\n";
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE && WriteAll(out, line)) return 0;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -46,7 +46,7 @@ int PrintVersion() {
     if (ok) return 0;
   }
   const std::wstring title = vel::Widen(vel::kProgramName);
-  const std::wstring text = title + L" " + vel::Widen(VELMORA_VERSION_TEXT);
+  const std::wstring text = title + L" " + vel::Widen(vel::kVersionText);
   MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
   return 0;
 }

@@ -44,13 +44,8 @@ struct Program::Forms {
 Program::Program(Application& app, ProgramServices services) : forms_(std::make_unique<Forms>()) {
   Forms& f = *forms_;
   f.services = std::move(services);
-  ControllerServices controller;
-  controller.samplers = f.services.samplers;
-  controller.autostart = f.services.autostart.get();
-  controller.raisePriority = f.services.raisePriority;
-  controller.settingsPath = f.services.settingsPath;
-  f.main = std::make_unique<FrmMain>(app, std::move(controller));
-  const SamplerFactory& samplers = f.services.samplers;
+  const SamplerFactory samplers = f.services.controller.samplers;  // the controller takes its own
+  f.main = std::make_unique<FrmMain>(app, std::move(f.services.controller));
   f.bigBar = std::make_unique<FrmBigBar>(app, *f.main, samplers, f.history);
   f.littleBar = std::make_unique<FrmLittleBar>(app, *f.main, samplers, f.history);
   f.graph = std::make_unique<FrmGraph>(app, *f.main, samplers, f.history);
@@ -60,17 +55,7 @@ Program::Program(Application& app, ProgramServices services) : forms_(std::make_
   f.about = std::make_unique<frmAbout>(app, tools, f.services.webPage);
 }
 
-Program::~Program() {
-  // Reverse order of making: the host goes last.
-  Forms& f = *forms_;
-  f.about.reset();
-  f.number.reset();
-  f.littleBarGraph.reset();
-  f.graph.reset();
-  f.littleBar.reset();
-  f.bigBar.reset();
-  f.main.reset();
-}
+Program::~Program() = default;
 
 void Program::Start() {
   forms_->main->Load();

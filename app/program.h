@@ -3,26 +3,21 @@
 // back end's event loop.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "about/system_tools.h"
-#include "controller/autostart.h"
-#include "sampling/load_sampler.h"
+#include "controller/frm_main.h"
+#include "platform/system_tools.h"
 #include "toolkit/application.h"
 
 namespace vel {
 
-class FrmMain;
-
 struct ProgramServices {
-  SamplerFactory samplers;  // CreatePlatformSampler in the real program
-  std::unique_ptr<Autostart> autostart;
+  // Samplers (CreatePlatformSampler in the real program, shared by the meter windows too),
+  // autostart, priority (RaisePlatformPriority) and the settings file's path.
+  ControllerServices controller;
   std::unique_ptr<SystemTools> tools;
-  std::function<void()> raisePriority;  // RaisePlatformPriority in the real program
-  std::string settingsPath;             // full path of Settings.inf
-  std::string webPage;  // opened by the about window; none yet when empty (VELMORA_HOMEPAGE)
+  std::string webPage;  // opened by the about window; none yet when empty (kHomePage)
 };
 
 // The services of the platform this was built for.

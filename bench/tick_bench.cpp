@@ -47,11 +47,11 @@ struct Running {
     facts.exeName = "velmora";
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
-    services.samplers = CreatePlatformSampler;
-    services.autostart = std::make_unique<NoAutostart>();
+    services.controller.samplers = CreatePlatformSampler;
+    services.controller.autostart = std::make_unique<NoAutostart>();
     services.tools = CreatePlatformSystemTools();
-    services.raisePriority = [] {};
-    services.settingsPath = (dir / "Settings.inf").string();
+    services.controller.raisePriority = [] {};
+    services.controller.settingsPath = (dir / "Settings.inf").string();
     program = std::make_unique<Program>(*app, std::move(services));
     program->Start();
   }

@@ -1,9 +1,14 @@
-# velmora_folder_library(<name> [LINKS libs...] [WIN32_LINKS libs...])
-# Makes velmora_<name> from every .cpp of the calling folder. Files ending in _win32.cpp build
-# only for Windows, files ending in _linux.cpp only elsewhere. The library joins velmora_core.
+# velmora_folder_library(<name> [OUTSIDE_CORE] [EXCLUDE files...] [LINKS libs...]
+#                        [PRIVATE_LINKS libs...] [WIN32_LINKS libs...])
+# Makes velmora_<name> from every .cpp of the calling folder but the EXCLUDEd ones. Files ending in
+# _win32.cpp build only for Windows, files ending in _linux.cpp only elsewhere. The library joins
+# velmora_core unless it is OUTSIDE_CORE (the back ends, which tests pick one by one).
 function(velmora_folder_library name)
-  cmake_parse_arguments(arg "" "" "LINKS;WIN32_LINKS" ${ARGN})
+  cmake_parse_arguments(arg "OUTSIDE_CORE" "" "EXCLUDE;LINKS;PRIVATE_LINKS;WIN32_LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(WIN32)
     list(FILTER sources EXCLUDE REGEX "_linux\\.cpp$")
   else()
@@ -13,9 +18,11 @@ function(velmora_folder_library name)
     return()
   endif()
   add_library(velmora_${name} STATIC ${sources})
-  target_link_libraries(velmora_${name} PUBLIC velmora_base ${arg_LINKS})
+  target_link_libraries(velmora_${name} PUBLIC velmora_base ${arg_LINKS} PRIVATE ${arg_PRIVATE_LINKS})
   if(WIN32 AND arg_WIN32_LINKS)
     target_link_libraries(velmora_${name} PUBLIC ${arg_WIN32_LINKS})
   endif()
-  target_link_libraries(velmora_core INTERFACE velmora_${name})
+  if(NOT arg_OUTSIDE_CORE)
+    target_link_libraries(velmora_core INTERFACE velmora_${name})
+  endif()
 endfunction()

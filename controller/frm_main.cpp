@@ -1,5 +1,7 @@
 #include "controller/frm_main.h"
 
+#include "build_info.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "controller/atomic_file.h"
 #include "controller/settings_file.h"
 #include "meters/md_misc.h"
+#include "platform/atomic_file.h"
 #include "resources/frm_main_layout.h"
 #include "resources/tray_icons.h"
 
@@ -20,11 +22,6 @@ namespace {
 
 constexpr std::uint32_t kTrayRecordSize = 88;
 constexpr std::uint32_t kTrayFlags = kTrayMessage | kTrayIcon | kTrayTip;
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 
 // Start-up and shutdown run every step under one rule: a step that fails is skipped and the
 // next one runs.
@@ -164,13 +161,8 @@ Form& FrmMain::MeterForm(const std::string& name) {
 // --- Start and stop ------------------------------------------------------------------------
 
 void FrmMain::Form_Load() {
-  std::string directory;
-  Step([&] { directory = App().Facts().directory; });
   Step([&] { App().DoEvents(); });
-  Step([&] {
-    settingsPath_ = !services_.settingsPath.empty() ? services_.settingsPath
-                                                    : directory + kPathSeparator + "Settings.inf";
-  });
+  settingsPath_ = services_.settingsPath;
   Step([&] { ReadPhase(); });
   Step([&] { App().DoEvents(); });
   ApplyPhase();  // each assignment is a step of its own

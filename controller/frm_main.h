@@ -5,11 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "controller/autostart.h"
 #include "meters/meter_host.h"
+#include "platform/autostart.h"
 #include "sampling/load_sampler.h"
 #include "toolkit/backend.h"
 #include "toolkit/form.h"
@@ -19,9 +20,9 @@ namespace vel {
 // What the controller needs of the platform.
 struct ControllerServices {
   SamplerFactory samplers;
-  Autostart* autostart = nullptr;       // may be missing: then the box changes nothing
-  std::function<void()> raisePriority;  // may be missing
-  std::string settingsPath;             // empty: Settings.inf in the program directory
+  std::unique_ptr<Autostart> autostart;  // may be missing: then the box changes nothing
+  std::function<void()> raisePriority;   // may be missing
+  std::string settingsPath;              // the one path of the run, read and written
 };
 
 class FrmMain : public Form, public MeterHost {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "controller/profile_reader.h"
-#include "controller/small_file.h"
+#include "platform/profile_reader.h"
+#include "platform/small_file.h"
 
 namespace vel {
 namespace {

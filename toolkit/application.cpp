@@ -39,9 +39,9 @@ void Application::DoEvents() {
 void Application::MsgBox(const std::string& text) {
   if (ended_) return;
   Flush();
-  // The back end is promised a title: without one, the executable's name stands in.
+  // The back end is promised a title: without the program's, its executable's name stands in.
   const std::string& title = !facts_.title.empty() ? facts_.title : facts_.exeName;
-  backend_.MessageBox(text, title.empty() ? std::string(kProgramName) : title);
+  backend_.MessageBox(text, title.empty() ? std::string("Message") : title);
 }
 
 void Application::End() {

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "about/system_tools_win32.h"
-#include "app/running_facts_win32.h"
-#include "controller/atomic_file.h"
-#include "controller/priority.h"
-#include "controller/profile_reader.h"
-#include "controller/settings_location_win32.h"
+#include "platform/atomic_file.h"
+#include "platform/priority.h"
+#include "platform/profile_reader.h"
+#include "platform/running_facts_win32.h"
+#include "platform/settings_location_win32.h"
+#include "platform/system_tools_win32.h"
 #include "resources/program_icon.h"
 #include "resources/win32/ico_file.h"
 #include "tests/support/temp_dir.h"

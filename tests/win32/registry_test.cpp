@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "about/frm_about.h"
-#include "about/system_tools_win32.h"
-#include "controller/autostart_win32.h"
+#include "platform/autostart_win32.h"
+#include "platform/system_tools_win32.h"
 #include "tests/win32/scratch.h"
 #include "toolkit/application.h"
 #include "toolkit/headless/headless_backend.h"
 
-// After windows.h, which wide_text.h includes with its settings.
+// After windows.h, which wide_text_win32.h includes with its settings.
 #include <sddl.h>
 
 namespace vel::test {
@@ -276,7 +276,7 @@ TEST(GetKeyValueThroughTheRegistry, DecodesWhatTheRegistryHolds) {
   ScratchKey scratch;
   RegistrySystemTools tools(scratch.Key());
   HeadlessBackend backend;
-  Application app{backend, AppFacts{"C:\\Tools", "velmora"}};
+  Application app{backend, AppFacts{"C:\\Tools", "velmora", "Velmora"}};
   frmAbout about{app, tools, "https://velmora.example.org/"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/wide_text.h"
+#include "text/wide_text_win32.h"
 
 namespace vel::test {
 

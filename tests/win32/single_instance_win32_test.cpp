@@ -1,6 +1,6 @@
 // The Windows half of "one program per session": a named mutex claims the session, and a
 // message-only window of the first takes the later starts' hand-overs.
-#include "controller/single_instance.h"
+#include "platform/single_instance.h"
 
 #include <gtest/gtest.h>
 

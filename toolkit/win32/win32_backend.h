@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "text/wide_text.h"
+#include "text/wide_text_win32.h"
 #include "toolkit/backend.h"
 #include "toolkit/win32/win32_gdi.h"
 

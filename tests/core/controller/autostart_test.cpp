@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "controller/xdg_autostart.h"
 #include "controller_fixture.h"
+#include "platform/xdg_autostart.h"
 
 namespace vel::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "controller/autostart.h"
 #include "controller/frm_main.h"
+#include "platform/autostart.h"
 #include "sampling/load_sampler.h"
 #include "tests/support/meter_names.h"
 #include "tests/support/scripted_sampler.h"
@@ -49,15 +49,17 @@ class ControllerTest : public ::testing::Test {
     AppFacts facts;
     facts.directory = programDirectory.value_or(dir.Str());
     facts.exeName = "velmora";
+    facts.title = "Velmora";
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
-    services.samplers = [this]() -> std::unique_ptr<LoadSampler> {
+    services.controller.samplers = [this]() -> std::unique_ptr<LoadSampler> {
       return std::make_unique<ScriptedSampler>(samplers);
     };
-    services.autostart = autostartOverride ? std::move(autostartOverride)
-                                           : std::make_unique<RecordingAutostart>(autostart);
-    services.raisePriority = [this] { ++priorityRaises; };
-    services.settingsPath = settingsPathOverride.value_or(SettingsPath());
+    services.controller.autostart = autostartOverride
+                                        ? std::move(autostartOverride)
+                                        : std::make_unique<RecordingAutostart>(autostart);
+    services.controller.raisePriority = [this] { ++priorityRaises; };
+    services.controller.settingsPath = settingsPathOverride.value_or(SettingsPath());
     program = std::make_unique<Program>(*app, std::move(services));
     program->Start();
   }

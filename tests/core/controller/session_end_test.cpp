@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/single_instance.h"
 #include "controller_fixture.h"
+#include "platform/single_instance.h"
 
 namespace vel::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <fstream>
 #endif
 
-#include "controller/atomic_file.h"
 #include "controller/settings_file.h"
-#include "controller/small_file.h"
 #include "controller_fixture.h"
+#include "platform/atomic_file.h"
+#include "platform/small_file.h"
 
 namespace vel::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "controller/profile_reader.h"
 #include "controller/settings_file.h"
 #include "controller_fixture.h"
+#include "platform/profile_reader.h"
 
 namespace vel::test {
 namespace {

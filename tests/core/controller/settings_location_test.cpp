@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "controller/autostart.h"
-#include "controller/settings_location.h"
 #include "controller_fixture.h"
+#include "platform/autostart.h"
+#include "platform/settings_location.h"
 
 namespace vel::test {
 namespace {

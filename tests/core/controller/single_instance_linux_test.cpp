@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "controller/single_instance.h"
 #include "controller_fixture.h"
+#include "platform/single_instance.h"
 
 namespace vel::test {
 namespace {

@@ -56,7 +56,7 @@ class MeterTest : public ::testing::Test {
   }
 
   HeadlessBackend backend;
-  Application app{backend, AppFacts{"/opt/velmora", "velmora"}};
+  Application app{backend, AppFacts{"/opt/velmora", "velmora", "Velmora"}};
   FakeHost host{app};
   UsageHistory history;
   std::map<std::string, SamplerScript> samplers;

@@ -86,7 +86,7 @@ TEST(ApplicationTitle, MessageBoxNeverGetsAnEmptyTitle) {
     std::string title, exeName, expected;
   };
   for (const Case& c :
-       {Case{"Velmora", "velmora", "Velmora"}, Case{"", "vm", "vm"}, Case{"", "", "Velmora"}}) {
+       {Case{"Velmora", "velmora", "Velmora"}, Case{"", "vm", "vm"}, Case{"", "", "Message"}}) {
     HeadlessBackend backend;
     Application app(backend, AppFacts{"/opt", c.exeName, c.title});
     app.MsgBox("text");

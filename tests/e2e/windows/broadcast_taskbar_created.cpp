@@ -2,7 +2,7 @@
 //   broadcast_taskbar_created.exe          tells every top-level window "TaskbarCreated"
 //   broadcast_taskbar_created.exe /forget  first drops the icons of our program's windows from
 //                                          the notification area, as a shell that went away does
-#include "text/wide_text.h"
+#include "text/wide_text_win32.h"
 
 #include <shellapi.h>
 

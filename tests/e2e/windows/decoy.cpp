@@ -1,6 +1,6 @@
 // A program that must never run: placed where a bare Run value with a blank would lead Windows
 // at logon. It leaves "decoy-ran.txt" beside itself, for the end-to-end test to find.
-#include "text/wide_text.h"
+#include "text/wide_text_win32.h"
 
 #include <string>
 
