@@ -77,16 +77,6 @@ class Form {
   // again after its check marks change.
   void ExportTrayMenu(const std::string& name);
 
-  // Runtime entry points.
-  void RunClick(const std::string& control);
-  void RunTick(const std::string& timer);
-  void RunMouseMove(const std::string& control, double x);
-  void RunTrayHost(const std::string& control, bool present);
-  void RunActivate();
-  void RequestClose();  // close box: unload through the unload handler
-  void FlushControls();
-  void ClearGroup(OptionButton& selected);
-
  protected:
   // Handlers for the derived form.
   virtual void Form_Load() {}
@@ -102,6 +92,22 @@ class Form {
   void BindTrayHost(const std::string& control, std::function<void(bool present)> handler);
 
  private:
+  // The runtime's entry points: the Application and the controls call these as native events
+  // arrive; the program goes through the controls and the back end instead.
+  friend class Application;
+  friend class Control;
+  friend class Timer;
+  friend class CheckBox;
+  friend class OptionButton;
+  void RunClick(const std::string& control);
+  void RunTick(const std::string& timer);
+  void RunMouseMove(const std::string& control, double x);
+  void RunTrayHost(const std::string& control, bool present);
+  void RunActivate();
+  void RequestClose();  // close box: unload through the unload handler
+  void FlushControls();
+  void ClearGroup(OptionButton& selected);
+
   template <class T>
   T& As(const std::string& name, ControlKind kind);
   MenuItem* FindMenu(MenuItem& item, const std::string& name);

@@ -75,7 +75,7 @@ void HeadlessBackend::TrayHost(bool present) {
   });
 }
 
-void HeadlessBackend::TrayMessage(int mouseMessage) {
+void HeadlessBackend::TrayMessage(double mouseMessage) {
   // The receiving control is taken when the message arrives, like the shell does.
   Queue([this, mouseMessage] {
     if (events_ && trayPresent && lastTrayControl_ != 0) {

@@ -88,7 +88,7 @@ class HeadlessBackend : public Backend {
   void Close(const std::string& window);
   void Activate(int window);
   // A notification-area mouse message to the control of the last added tray record.
-  void TrayMessage(int mouseMessage);
+  void TrayMessage(double mouseMessage);  // a fraction tests the rounding of the position
   // The notification area appeared (true) or is missing (false), for the last added icon.
   void TrayHost(bool present);
   void Post(std::function<void()> event);

@@ -166,7 +166,8 @@ TEST_P(TrayMessageTest, OnlyButtonReleasesOpenTheMenu) {
   backend.SetScreen(1024, 768, 12, 12);
   WriteSettingsFile(SettingsText({"scheck3=1"}));
   Start();
-  Main().RunMouseMove("Pic1", GetParam().message * 12);
+  backend.TrayMessage(GetParam().message);
+  backend.Deliver();
   EXPECT_EQ(Main().LastTrayMessage(), GetParam().stored);
   EXPECT_EQ(backend.popups, GetParam().opensMenu ? 1 : 0);
   EXPECT_FALSE(Main().TrayMenuBusy());

@@ -178,7 +178,7 @@ TEST_F(ApplicationTest, EndStopsEveryHandler) {
   backend.Advance(5000);
   backend.Deliver();
   form.check("Check1").SetValue(0);
-  form.RunClick("cmdOK");
+  form.control("cmdOK").UserClick();
   app.MsgBox("too late");
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(backend.messageBoxes.empty());
