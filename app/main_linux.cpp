@@ -4,12 +4,13 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "build_info.h"
 #include "controller/frm_main.h"
@@ -55,13 +56,32 @@ class QtSettingsForThisProcess {
   bool x11_ = false;
 };
 
+constexpr vel::UsagePlaces kUsagePlaces{
+    "Settings.inf beside the program when its folder can be written (never for an\n"
+    "installed copy), else $XDG_CONFIG_HOME/velmora/Settings.inf (default ~/.config)",
+    "$XDG_CONFIG_HOME/autostart/velmora.desktop, written while the settings\n"
+    "window's \"Стартовать с системой\" (start with the system) is checked"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before Qt is touched: no display needed, no window.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", vel::kProgramFileName, vel::kVersionText);
-    return 0;
+  // Before Qt is touched: no display needed, no window. Qt's own options (-platform, -display)
+  // are refused too: the program takes none, and a mistyped word should not start it.
+  const vel::CommandLine line =
+      vel::ParseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+  switch (line.action) {
+    case vel::CommandLineAction::Run:
+      break;
+    case vel::CommandLineAction::Help:
+      std::fputs(vel::UsageText(kUsagePlaces).c_str(), stdout);
+      return 0;
+    case vel::CommandLineAction::Version:
+      std::fputs(vel::VersionText().c_str(), stdout);
+      return 0;
+    case vel::CommandLineAction::Error:
+      std::fprintf(stderr, "%s: %s\n%s", vel::kProgramFileName, line.error.c_str(),
+                   vel::UsageText(kUsagePlaces).c_str());
+      return vel::kCommandLineErrorExitCode;
   }
   // A later start hands over before it touches the screen, the tray or the file.
   const std::unique_ptr<vel::SingleInstance> instance = vel::CreatePlatformSingleInstance();
@@ -81,6 +101,8 @@ int main(int argc, char** argv) {
   vel::Program program(app, std::move(services));
   vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); });
   instance->Listen([&program] { program.Main().BringForward(); });
+  // Exit and the session's end leave no lock or socket of ours in the runtime folder.
+  backend.SetBeforeEnd([&instance] { instance->Release(); });
   std::unique_ptr<QSocketNotifier> handOvers;
   if (instance->WatchedDescriptor() >= 0) {
     handOvers =

@@ -1,4 +1,5 @@
 // The Windows program: the Win32 back end under the form runtime, then the program's forms.
+#include "app/command_line.h"
 #include "app/program.h"
 #include "build_info.h"
 #include "controller/frm_main.h"
@@ -9,18 +10,31 @@
 #include "toolkit/application.h"
 #include "toolkit/win32/win32_backend.h"
 
-#include <cwchar>
+#include <shellapi.h>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-bool AskedForVersion(PCWSTR commandLine) {
-  std::wstring args = commandLine ? commandLine : L"";
-  while (!args.empty() && (args.back() == L' ' || args.back() == L'\t')) args.pop_back();
-  while (!args.empty() && (args.front() == L' ' || args.front() == L'\t')) args.erase(0, 1);
-  return args == L"--version";
+constexpr vel::UsagePlaces kUsagePlaces{
+    "Settings.inf beside velmora.exe when its folder can be written (never for a\n"
+    "copy the setup installed), else %APPDATA%\\Velmora\\Settings.inf",
+    "the value \"Velmora\" under Software\\Microsoft\\Windows\\CurrentVersion\\Run\n"
+    "(HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER), while the settings window's\n"
+    "\"start with the system\" box is checked"};
+
+// The words after the program's own name, split as the C runtime splits them.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> words;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) return words;
+  for (int i = 1; i < count; ++i) words.push_back(vel::Narrow(argv[i]));
+  LocalFree(argv);
+  return words;
 }
 
 bool WriteAll(HANDLE out, const std::string& text) {
@@ -29,32 +43,59 @@ bool WriteAll(HANDLE out, const std::string& text) {
          written == text.size();
 }
 
-// A windows-subsystem program, so no console ever flashes up. The version goes where the
-// asker will see it: into a redirected or inherited output (a pipe, a file, a script), else
+bool WriteAllToConsole(HANDLE console, const std::wstring& text) {
+  DWORD written = 0;
+  return WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+// A windows-subsystem program, so no console ever flashes up. The text goes where the asker
+// will see it: into a redirected or inherited output (a pipe, a file, a script; UTF-8), else
 // into the console of the command prompt it was typed in, else (from a shortcut or the Run
 // box) into a message box.
-int PrintVersion() {
-  const std::string line = std::string(vel::kProgramFileName) + " " + vel::kVersionText + "\r\n";
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out != nullptr && out != INVALID_HANDLE_VALUE && WriteAll(out, line)) return 0;
+void Tell(const std::string& text, bool isError) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  HANDLE out = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && WriteAll(out, lines)) return;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-    const bool ok = console != INVALID_HANDLE_VALUE && WriteAll(console, line);
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    // The console shows UTF-16 whatever its code page.
+    const bool ok =
+        console != INVALID_HANDLE_VALUE && WriteAllToConsole(console, vel::Widen(lines));
     if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
     FreeConsole();
-    if (ok) return 0;
+    if (ok) return;
   }
   const std::wstring title = vel::Widen(vel::kProgramName);
-  const std::wstring text = title + L" " + vel::Widen(vel::kVersionText);
-  MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
-  return 0;
+  MessageBoxW(nullptr, vel::Widen(text).c_str(), title.c_str(),
+              MB_OK | (isError ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
-  if (AskedForVersion(commandLine)) return PrintVersion();
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before any window: answered also while another copy runs.
+  const vel::CommandLine line = vel::ParseCommandLine(Arguments());
+  switch (line.action) {
+    case vel::CommandLineAction::Run:
+      break;
+    case vel::CommandLineAction::Help:
+      Tell(vel::UsageText(kUsagePlaces), false);
+      return 0;
+    case vel::CommandLineAction::Version:
+      Tell(vel::VersionText(), false);
+      return 0;
+    case vel::CommandLineAction::Error:
+      Tell(std::string(vel::kProgramFileName) + ": " + line.error + "\n" +
+               vel::UsageText(kUsagePlaces),
+           true);
+      return vel::kCommandLineErrorExitCode;
+  }
   // A later start hands over before it makes a window, touches the tray or reads the file.
   const std::unique_ptr<vel::SingleInstance> single = vel::CreatePlatformSingleInstance();
   if (const std::optional<int> code = vel::HandOverToRunningProgram(*single)) return *code;

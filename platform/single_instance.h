@@ -27,6 +27,9 @@ class SingleInstance {
   virtual void Listen(std::function<void()> onRequest) = 0;
   virtual int WatchedDescriptor() const { return -1; }
   virtual void Serve() {}
+  // As the first, at its end: takes away what it made (on Linux its socket and lock file), and
+  // only while it still holds the claim, so nothing of a later program is touched.
+  virtual void Release() {}
 };
 
 std::unique_ptr<SingleInstance> CreatePlatformSingleInstance();

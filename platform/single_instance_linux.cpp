@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,6 +50,13 @@ class LinuxSingleInstance final : public SingleInstance {
     if (lockFd_ < 0) return true;
     // The kernel drops the lock with the process, however it ends: a killed first never blocks.
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+      // A first that ended removed its lock file: a lock on the file it unlinked claims nothing,
+      // so take the one that is there now.
+      if (!StillAtItsPath()) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return Claim();
+      }
       held_ = true;
       return true;
     }
@@ -56,6 +64,20 @@ class LinuxSingleInstance final : public SingleInstance {
     ::close(lockFd_);
     lockFd_ = -1;
     return !taken;
+  }
+
+  void Release() override {
+    if (!held_ || !StillAtItsPath()) return;
+    // The socket first: once the lock file is gone a new first may bind its own at once.
+    if (listenFd_ >= 0) {
+      ::unlink((folder_ + kSocketName).c_str());
+      ::close(listenFd_);
+      listenFd_ = -1;
+    }
+    ::unlink((folder_ + kLockName).c_str());
+    ::close(lockFd_);
+    lockFd_ = -1;
+    held_ = false;
   }
 
   bool HandOver() override {
@@ -107,6 +129,14 @@ class LinuxSingleInstance final : public SingleInstance {
   }
 
  private:
+  // Whether the lock file's path still names the file this process opened.
+  bool StillAtItsPath() const {
+    struct stat opened {
+    }, named{};
+    return ::fstat(lockFd_, &opened) == 0 && ::lstat((folder_ + kLockName).c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  }
+
   std::string folder_;
   int lockFd_ = -1;
   int listenFd_ = -1;

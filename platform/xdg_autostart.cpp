@@ -67,6 +67,8 @@ std::string DesktopEntryText(const std::string& programName, const std::string& 
   std::string text = "[Desktop Entry]\nType=Application\n";
   text += "Name=" + EscapeString(programName) + "\n";
   text += "Exec=" + DesktopExecValue(programPath) + "\n";
+  // A plain path, not a command line: once the program is removed the session skips the entry.
+  text += "TryExec=" + EscapeString(programPath) + "\n";
   text += "Terminal=false\nX-GNOME-Autostart-enabled=true\n";
   return text;
 }

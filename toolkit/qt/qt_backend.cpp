@@ -482,6 +482,7 @@ void QtBackend::SetTrayMenu(int window, const MenuItem& menu) {
 }
 
 void QtBackend::End() {
+  if (beforeEnd_) beforeEnd_();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);

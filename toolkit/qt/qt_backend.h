@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -55,6 +56,8 @@ class QtBackend : public Backend {
   void SetTrayMenu(int window, const MenuItem& menu) override;
 
   void End() override;
+  // Runs at End(), just before the process ends (which runs no destructors).
+  void SetBeforeEnd(std::function<void()> action) { beforeEnd_ = std::move(action); }
 
   // The widget behind a window or control handle (nullptr when there is none): for tests and
   // screenshots.
@@ -66,6 +69,7 @@ class QtBackend : public Backend {
   int TrayConversions() const { return tray_.Conversions(); }
 
  private:
+  std::function<void()> beforeEnd_;
   struct ControlEntry {
     QPointer<QWidget> widget;
     int kind = 0;  // ControlKind

@@ -12,9 +12,8 @@
 namespace vel::test {
 namespace {
 
-// Reads an Exec value back the way a desktop reads it: the string escapes first, then one
-// quoted argument, then "%%" as a literal percent. Nothing on a failure or a second argument.
-std::optional<std::string> ParseExec(const std::string& value) {
+// A desktop entry's string escapes undone; nothing on a broken escape.
+std::optional<std::string> Unescape(const std::string& value) {
   std::string unescaped;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\') {
@@ -42,6 +41,15 @@ std::optional<std::string> ParseExec(const std::string& value) {
         return std::nullopt;
     }
   }
+  return unescaped;
+}
+
+// Reads an Exec value back the way a desktop reads it: the string escapes first, then one
+// quoted argument, then "%%" as a literal percent. Nothing on a failure or a second argument.
+std::optional<std::string> ParseExec(const std::string& value) {
+  const std::optional<std::string> text = Unescape(value);
+  if (!text) return std::nullopt;
+  const std::string& unescaped = *text;
   if (unescaped.size() < 2 || unescaped.front() != '"' || unescaped.back() != '"') {
     return std::nullopt;
   }
@@ -76,6 +84,16 @@ TEST_P(ExecValueTest, QuotesThePathAsOneArgument) {
   EXPECT_EQ(ParseExec(value), GetParam().path);
 }
 
+// The session skips the entry once the program is gone (removed with its package) instead of
+// failing to start it at every login: TryExec names the very file Exec starts.
+TEST_P(ExecValueTest, TryExecNamesTheSameFile) {
+  const std::string text = DesktopEntryText("Velmora", GetParam().path);
+  const std::size_t at = text.find("\nTryExec=");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t from = at + 9;
+  EXPECT_EQ(Unescape(text.substr(from, text.find('\n', from) - from)), GetParam().path) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExecValueTest,
     ::testing::Values(ExecCase{"/opt/velmora/velmora", R"("/opt/velmora/velmora")"},
@@ -105,6 +123,7 @@ TEST_F(XdgAutostartTest, AddWritesTheEntryAndMakesTheFolder) {
             "Type=Application\n"
             "Name=Velmora\n"
             "Exec=\"/home/user/My \\\\\"Tools\\\\\"/velmora\"\n"
+            "TryExec=/home/user/My \"Tools\"/velmora\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n");
 }

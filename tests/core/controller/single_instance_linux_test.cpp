@@ -82,6 +82,59 @@ TEST_F(RuntimeFolderTest, AKilledFirstDoesNotBlockTheNextStart) {
   EXPECT_EQ(asked, 1);
 }
 
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST_F(RuntimeFolderTest, ReleaseTakesAwayTheFirstsLockAndSocketOnly) {
+  const std::string lock = dir_ / "velmora.lock";
+  const std::string socket = dir_ / "velmora.sock";
+  auto first = CreatePlatformSingleInstance();
+  ASSERT_TRUE(first->Claim());
+  first->Listen([] {});
+  auto second = CreatePlatformSingleInstance();
+  EXPECT_FALSE(second->Claim());
+  second->Release();  // not the holder: touches nothing
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_TRUE(Exists(socket));
+
+  first->Release();
+  EXPECT_FALSE(Exists(lock));
+  EXPECT_FALSE(Exists(socket));
+  // The next start is the first again, with files of its own.
+  auto next = CreatePlatformSingleInstance();
+  ASSERT_TRUE(next->Claim());
+  next->Listen([] {});
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_TRUE(Exists(socket));
+}
+
+// Someone removed the files under a running first and a new first made its own: the old one's
+// release must leave the new one's alone.
+TEST_F(RuntimeFolderTest, ReleaseLeavesFilesThatAreNoLongerItsOwn) {
+  const std::string lock = dir_ / "velmora.lock";
+  const std::string socket = dir_ / "velmora.sock";
+  auto old = CreatePlatformSingleInstance();
+  ASSERT_TRUE(old->Claim());
+  old->Listen([] {});
+  ASSERT_EQ(::unlink(lock.c_str()), 0);
+  ASSERT_EQ(::unlink(socket.c_str()), 0);
+  auto current = CreatePlatformSingleInstance();
+  ASSERT_TRUE(current->Claim());
+  int asked = 0;
+  current->Listen([&] { ++asked; });
+
+  old->Release();
+  EXPECT_TRUE(Exists(lock));
+  EXPECT_TRUE(Exists(socket));
+  auto later = CreatePlatformSingleInstance();
+  EXPECT_FALSE(later->Claim());
+  EXPECT_TRUE(later->HandOver());
+  current->Serve();
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(SingleInstanceLinuxTest, WithoutARuntimeFolderEveryStartRuns) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;

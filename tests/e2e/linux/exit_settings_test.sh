@@ -15,6 +15,8 @@ e2e_wait 20 e2e_window '^ $' || e2e_fail "the graph window chosen by the file di
 e2e_open_tray_menu 3
 e2e_menu_keys Up Return
 e2e_wait_program_end || e2e_fail "the program did not end after Exit (code $?)"
+# Its lock and socket go with it.
+[ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || e2e_fail "left in the runtime folder after Exit: $(ls -A "$XDG_RUNTIME_DIR")"
 
 e2e_settings_lines '[settings]' scheck1=2 scheck2=0 scheck3=0 soption1=True soption2=False \
   soption3=True soption4=False soption5=False soption6=False soption7=False soption8=True \

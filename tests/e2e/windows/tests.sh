@@ -318,6 +318,41 @@ later_start() {
     LATER_CODE=$?
 }
 
+# The command line: --help and -h print the usage on stdout, anything else an error line and the
+# usage on stderr with code 2; none of them shows a window or reads or writes the settings.
+test_the_command_line_answers_without_a_window() {
+  local dir option code
+  dir=$(new_app e2e-options)
+  for option in --help -h --bogus "--help --version"; do
+    input "velmora.exe $option"
+    code=0
+    # shellcheck disable=SC2086  # the last case is two words
+    (cd "$dir" && exec timeout 60 wine ./velmora.exe $option) >"$E2E_WORK/options.out" \
+      2>"$E2E_WORK/options.err" || code=$?
+    tr -d '\r' <"$E2E_WORK/options.out" >"$E2E_WORK/options.out.txt"
+    # Wine's own complaints may share stderr: the program's lines start with its name or the usage.
+    tr -d '\r' <"$E2E_WORK/options.err" | grep -E '^(velmora: |Usage: |  |Autostart|Settings)' \
+      >"$E2E_WORK/options.err.txt" || true
+    case $option in
+      --help | -h)
+        [ "$code" -eq 0 ] || fail "$option ended with code $code: $(cat "$E2E_WORK/options.err")"
+        { head -1 "$E2E_WORK/options.out.txt" | grep -qx 'Usage: velmora \[--help | --version\]' &&
+          grep -q 'CurrentVersion\\Run' "$E2E_WORK/options.out.txt"; } ||
+          fail "$option printed: $(cat -A "$E2E_WORK/options.out")"
+        ;;
+      *)
+        [ "$code" -eq 2 ] || fail "'$option' ended with code $code"
+        [ ! -s "$E2E_WORK/options.out.txt" ] || fail "'$option' wrote to stdout: $(cat "$E2E_WORK/options.out")"
+        { head -1 "$E2E_WORK/options.err.txt" | grep -q '^velmora: ' &&
+          sed -n 2p "$E2E_WORK/options.err.txt" | grep -qx 'Usage: velmora \[--help | --version\]'; } ||
+          fail "'$option' wrote to stderr: $(cat -A "$E2E_WORK/options.err")"
+        ;;
+    esac
+  done
+  no_windows "$(shot options)" || fail "a window shows after the options"
+  [ ! -e "$dir/Settings.inf" ] || fail "an option wrote the settings file"
+}
+
 # One program per session: a later start brings the first's settings window forward (restored
 # when minimised, and active) and ends with code 0; the first goes on with its one icon, and
 # neither the tray nor the file is touched by the later one.
