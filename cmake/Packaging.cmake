@@ -5,11 +5,19 @@ include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora developers")
-set(CPACK_PACKAGE_CONTACT "Velmora developers")
+# Who answers for the package: the Debian Maintainer field, the changelog's sign-off and the
+# copyright file's contact.
+set(VELMORA_MAINTAINER "Velmora developers <developers@velmora.org>" CACHE STRING
+    "The package's maintainer as \"Name <e-mail>\"")
+if(NOT VELMORA_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "VELMORA_MAINTAINER must read \"Name <e-mail>\", not '${VELMORA_MAINTAINER}'")
+endif()
+set(CPACK_PACKAGE_CONTACT "${VELMORA_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small resident CPU-load meter for the notification area")
+# Lines within 80 columns, as the Debian control file shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Shows the whole machine's processor load in the notification area, as a colour gauge or the number itself, and in one small floating meter window: a bar, a short bar, a scrolling graph, a bar beside a graph, or the bare number.")
+    "Shows the whole machine's processor load in the notification area, as a colour\ngauge or the number itself, and in one small floating meter window: a bar, a\nshort bar, a scrolling graph, a bar beside a graph, or the bare number.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Velmora)
 if(VELMORA_HOMEPAGE)
   set(CPACK_PACKAGE_HOMEPAGE_URL ${VELMORA_HOMEPAGE})
@@ -34,6 +42,7 @@ if(WIN32)
   set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/resources/win32/velmora.ico)
   set(CPACK_NSIS_URL_INFO_ABOUT ${VELMORA_HOMEPAGE})
 elseif(VELMORA_QT)
+  include(${CMAKE_SOURCE_DIR}/cmake/Changelog.cmake)
   # The icon theme's sizes, drawn by the program's own icon code.
   find_package(Qt6 REQUIRED COMPONENTS Gui)
   add_executable(velmora_theme_icons ${CMAKE_SOURCE_DIR}/packaging/linux/theme_icons.cpp)
@@ -62,16 +71,60 @@ elseif(VELMORA_QT)
   set(velmora_metainfo ${CMAKE_BINARY_DIR}/${VELMORA_APPSTREAM_ID}.metainfo.xml)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/velmora.metainfo.xml.in ${velmora_metainfo} @ONLY)
   install(FILES ${velmora_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+  # The package is made apart from the program's own version, so it carries a Debian revision
+  # of its own (and its changelog is changelog.Debian.gz).
+  set(VELMORA_DEBIAN_REVISION 1 CACHE STRING "The Debian revision of the package")
+
+  # The manual page and Debian's changelog, compressed as Debian keeps them (no time stamp in
+  # the gzip header, so the package builds the same twice).
+  set(velmora_man ${CMAKE_BINARY_DIR}/velmora.1)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/velmora.1.in ${velmora_man} @ONLY)
+  set(velmora_changelog ${CMAKE_BINARY_DIR}/changelog.Debian)
+  velmora_debian_changelog(${velmora_changelog} "${VELMORA_MAINTAINER}" ${VELMORA_DEBIAN_REVISION})
+  foreach(plain ${velmora_man} ${velmora_changelog})
+    add_custom_command(OUTPUT ${plain}.gz COMMAND gzip -9n -c ${plain} > ${plain}.gz
+                       DEPENDS ${plain} VERBATIM)
+  endforeach()
+  add_custom_target(velmora_compressed_docs ALL DEPENDS ${velmora_man}.gz ${velmora_changelog}.gz)
+  install(FILES ${velmora_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${velmora_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Debian's machine-readable copyright file around the licence text.
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE velmora_license)
+  string(REGEX REPLACE "\n+$" "" velmora_license "${velmora_license}")
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${velmora_license}")
+  set(velmora_holder "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" velmora_license "${velmora_license}")
+  string(REPLACE "\n\n" "\n.\n" velmora_license "${velmora_license}")
+  string(REPLACE "\n" "\n " velmora_license "${velmora_license}")
+  file(WRITE ${CMAKE_BINARY_DIR}/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: ${CPACK_PACKAGE_NAME}\n"
+       "Upstream-Contact: ${VELMORA_MAINTAINER}\n"
+       "\n"
+       "Files: *\n"
+       "Copyright: ${velmora_holder}\n"
+       "License: Expat\n"
+       "\n"
+       "License: Expat\n"
+       " ${velmora_license}\n")
+  install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What lintian may say that does not apply, each with its reason.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velmora)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # velmora_<version>_amd64.deb
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELMORA_DEBIAN_REVISION})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # velmora_<version>-<revision>_amd64.deb
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends computed from the program's libraries
-  # Qt's own Wayland platform, and the tray on GNOME (which has none of its own).
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gnome-shell-extension-appindicator")
+  # Qt's own Wayland platform. The tray on GNOME (which has none of its own) is only suggested:
+  # the extension depends on GNOME Shell, which apt would otherwise pull in on any desktop.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 endif()
 
 include(CPack)

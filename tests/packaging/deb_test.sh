@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: builds it with cpack, checks what it holds (metadata
-# that validates, the icon theme's sizes, dependencies from the binary), installs it with apt,
+# that validates, the icon theme's sizes, dependencies from the binary, the manual page, the
+# changelog and the copyright file) and that lintian finds no error or warning, installs it with apt,
 # runs /usr/bin/velmora under Xvfb with trayer, and removes it again.
 #   bash tests/packaging/deb_test.sh [BUILD_DIR]     (default build-deb)
 # Installs and removes the package "velmora" on this machine (as root).
@@ -8,8 +9,8 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$root/build-deb}")
 . "$root/scripts/deps.sh"
-velmora_install cmake ninja-build g++ qt6-base-dev dpkg-dev appstream desktop-file-utils \
-  xvfb trayer xdotool x11-utils imagemagick
+velmora_install cmake ninja-build g++ qt6-base-dev dpkg-dev file appstream desktop-file-utils \
+  lintian xvfb trayer xdotool x11-utils imagemagick
 . "$root/tests/e2e/linux/lib.sh"
 
 echo "--- build the package ($build)"
@@ -19,26 +20,39 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR
 cmake --build "$build" -j"$(nproc)" >"$build.log" 2>&1 || e2e_fail "build failed: $(tail -20 "$build.log")"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || e2e_fail "cpack failed: $(tail -20 "$build/cpack.log")"
-version=$(sed -n 's/^#define VELMORA_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/build_info.h")
-deb="$build/packages/velmora_${version}_amd64.deb"
-[ -f "$deb" ] || e2e_fail "no $deb: $(ls "$build/packages")"
+version=$(sed -n 's/^inline constexpr char kVersionText\[\] = "\(.*\)";$/\1/p' "$build/generated/build_info.h")
+deb=$(ls "$build/packages/velmora_${version}"-*_amd64.deb 2>/dev/null)
+[ -f "$deb" ] || e2e_fail "no velmora_${version}-REVISION_amd64.deb: $(ls "$build/packages")"
 
 echo "--- what the package holds"
 trap e2e_cleanup EXIT
 E2E_TMP=$(mktemp -d /tmp/velmora-deb.XXXXXX)
 dpkg-deb -x "$deb" "$E2E_TMP/content"
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Version)" = "$version" ] || e2e_fail "package version $(field Version), not $version"
+[[ "$(field Version)" == "$version"-[0-9]* ]] || e2e_fail "package version $(field Version), not $version-REVISION"
+field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' || e2e_fail "Maintainer: $(field Maintainer)"
 field Depends | grep -q 'libqt6widgets6' || e2e_fail "Depends not computed from the binary: $(field Depends)"
-[ "$(field Recommends)" = "qt6-wayland, gnome-shell-extension-appindicator" ] ||
-  e2e_fail "Recommends: $(field Recommends)"
+# The GNOME tray extension depends on GNOME Shell: only suggested, so other desktops do not get it.
+[ "$(field Recommends)" = "qt6-wayland" ] || e2e_fail "Recommends: $(field Recommends)"
+[ "$(field Suggests)" = "gnome-shell-extension-appindicator" ] || e2e_fail "Suggests: $(field Suggests)"
 c="$E2E_TMP/content/usr"
 [ -x "$c/bin/velmora" ] || e2e_fail "no /usr/bin/velmora in the package"
 desktop-file-validate "$c/share/applications/velmora.desktop" ||
   e2e_fail "the desktop file does not validate"
 metainfo=$(ls "$c"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo" || e2e_fail "the AppStream data does not validate"
-grep -q "<release version=\"$version\"" "$metainfo" || e2e_fail "the AppStream data lacks release $version"
+grep -A1 "<release version=\"$version\"" "$metainfo" | grep -q '<description>' ||
+  e2e_fail "the AppStream data lacks release $version with its description"
+doc="$c/share/doc/velmora"
+zcat "$c/share/man/man1/velmora.1.gz" 2>/dev/null | grep -q '^\.SH OPTIONS' || e2e_fail "no manual page velmora(1)"
+zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1 | grep -q "^velmora ($(field Version)) " ||
+  e2e_fail "the changelog does not start with this version: $(zcat "$doc/changelog.Debian.gz" | head -1)"
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  e2e_fail "the copyright file is not machine-readable: $(head -1 "$doc/copyright")"
+# No error or warning; informational lines are fine (an override carries its reason).
+lintian -I -E --pedantic "$deb" >"$E2E_TMP/lintian.log" 2>&1
+! grep -E '^[EW]: ' "$E2E_TMP/lintian.log" || e2e_fail "lintian: $(cat "$E2E_TMP/lintian.log")"
+! grep -E ' hardening-no-' "$E2E_TMP/lintian.log" || e2e_fail "the program lacks hardening: $(cat "$E2E_TMP/lintian.log")"
 for n in 16 22 24 32 48 64 128 256; do
   icon="$c/share/icons/hicolor/${n}x${n}/apps/velmora.png"
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${n}x${n}" ] ||
@@ -56,9 +70,11 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=300 "$d
   e2e_fail "apt-get install failed: $(tail -20 "$E2E_TMP/apt.log")"
 files=$(dpkg -L velmora)
 [ -x /usr/bin/velmora ] || e2e_fail "no /usr/bin/velmora after installing"
-# No display here: --version must not need one.
+# No display here: --version and --help must not need one.
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/velmora --version)" = "velmora $version" ] ||
   e2e_fail "velmora --version says: $(env -u DISPLAY /usr/bin/velmora --version 2>&1)"
+env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/velmora --help | grep -q '^Usage: velmora ' ||
+  e2e_fail "velmora --help says: $(env -u DISPLAY /usr/bin/velmora --help 2>&1)"
 
 echo "--- run /usr/bin/velmora"
 export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
@@ -84,6 +100,8 @@ entry="$HOME/.config/autostart/velmora.desktop"
 e2e_wait 10 test -f "$entry" || e2e_fail "no autostart entry after checking the box"
 grep -qx 'Exec="/usr/bin/velmora"\|Exec=/usr/bin/velmora' "$entry" ||
   e2e_fail "the autostart entry does not start /usr/bin/velmora: $(grep Exec "$entry")"
+# Once the package is removed the session skips the entry rather than fail at every login.
+grep -qx 'TryExec=/usr/bin/velmora' "$entry" || e2e_fail "the autostart entry has no TryExec: $(cat "$entry")"
 
 e2e_open_tray_menu 1
 e2e_menu_keys Up Return
