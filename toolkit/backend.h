@@ -83,6 +83,11 @@ class Backend {
   virtual double TwipsPerPixelY() const = 0;
   virtual double ScreenWidthTwips() const = 0;
   virtual double ScreenHeightTwips() const = 0;
+  // Device pixels per picture pixel of 96 DPI on the screen (1.5 at 144 DPI or at a 150% scale
+  // factor). Picture boxes the program draws into are held at this resolution, so their
+  // pictures fill their boxes at any scale; a picture made at its own size (DeviceScale 1) is
+  // shown by whole-pixel repetition instead.
+  virtual double PictureScale() const { return 1; }
 
   // Windows. CreateWindow makes the window and all its controls, hidden; controls[i] is the
   // handle of layout.controls[i]. Timers in the layout are the runtime's and get no native

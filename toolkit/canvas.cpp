@@ -49,9 +49,27 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double lo, doub
 }  // namespace
 
 Canvas::Canvas(int width, int height, Rgb background)
-    : width_(std::max(0, width)), height_(std::max(0, height)), background_(background) {
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      logicalW_(width_),
+      logicalH_(height_),
+      background_(background) {
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
                  Pack(background_));
+}
+
+Canvas Canvas::AtScale(int width, int height, double scale, Rgb background) {
+  // Nothing sensible to hold below one device pixel per picture pixel, nor at a wild scale.
+  if (!(std::isfinite(scale) && scale >= 1 && scale <= 64)) scale = 1;
+  Canvas c(static_cast<int>(std::lround(std::max(0, width) * scale)),
+           static_cast<int>(std::lround(std::max(0, height) * scale)), background);
+  c.logicalW_ = std::max(0, width);
+  c.logicalH_ = std::max(0, height);
+  c.scale_ = scale;
+  c.wholeScale_ = scale == std::floor(scale);
+  // A line as thick as a 96-DPI pixel grows, to the nearest whole device pixel.
+  c.pen_ = std::max(1, static_cast<int>(std::lround(scale)));
+  return c;
 }
 
 std::uint32_t Canvas::PixelArgb(int x, int y) const {
@@ -132,10 +150,27 @@ int FloorToInt(double v) {
 }  // namespace
 
 int Canvas::ToPixelX(double x) const {
-  return FloorToInt(Map(x, user_, width_, unitsWide_));
+  return FloorToInt(Map(x, user_, GridWidth(), unitsWide_));
 }
 int Canvas::ToPixelY(double y) const {
-  return FloorToInt(Map(y, user_, height_, unitsHigh_));
+  return FloorToInt(Map(y, user_, GridHeight(), unitsHigh_));
+}
+
+int Canvas::Edge(int v) const {
+  if (scale_ == 1) return v;
+  return FloorToInt(std::floor(v * scale_ + 0.5));
+}
+
+void Canvas::FillDevice(int x0, int y0, int x1, int y1, std::uint32_t argb) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    std::fill(row + x0, row + x1, argb);
+  }
 }
 
 void Canvas::Line(double x1, double y1, double x2, double y2, Rgb c) {
@@ -143,17 +178,19 @@ void Canvas::Line(double x1, double y1, double x2, double y2, Rgb c) {
   if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
     return;
   }
-  double fx1 = std::floor(Map(x1, user_, width_, unitsWide_));
-  double fy1 = std::floor(Map(y1, user_, height_, unitsHigh_));
-  double fx2 = std::floor(Map(x2, user_, width_, unitsWide_));
-  double fy2 = std::floor(Map(y2, user_, height_, unitsHigh_));
+  // The walk steps over the grid: the picture's own pixels, or the raster (see OnRaster).
+  const int gw = GridWidth(), gh = GridHeight();
+  double fx1 = std::floor(Map(x1, user_, gw, unitsWide_));
+  double fy1 = std::floor(Map(y1, user_, gh, unitsHigh_));
+  double fx2 = std::floor(Map(x2, user_, gw, unitsWide_));
+  double fy2 = std::floor(Map(y2, user_, gh, unitsHigh_));
   const bool wild =
       std::max({std::abs(fx1), std::abs(fy1), std::abs(fx2), std::abs(fy2)}) > kWalkLimit;
   if (wild) {
     // Only the part near the picture can show. Cut points lie outside the picture by the
     // margin, so whether they are drawn never shows; uncut ends keep their exact values.
-    const double margin = 2.0 + std::max(width_, height_);
-    if (!ClipSegment(fx1, fy1, fx2, fy2, -margin, width_ + margin, height_ + margin)) return;
+    const double margin = 2.0 + std::max(gw, gh);
+    if (!ClipSegment(fx1, fy1, fx2, fy2, -margin, gw + margin, gh + margin)) return;
     fx1 = std::round(fx1);
     fy1 = std::round(fy1);
     fx2 = std::round(fx2);
@@ -165,10 +202,22 @@ void Canvas::Line(double x1, double y1, double x2, double y2, Rgb c) {
   const int dy = -std::abs(ey - py), sy = py < ey ? 1 : -1;
   int err = dx + dy;
   const std::uint32_t argb = Pack(c);
+  const bool single = scale_ == 1;
+  const bool raster = OnRaster();
   // Bresenham; like the classic picture box, the final point is left out.
   while (px != ex || py != ey) {
-    if (px >= 0 && py >= 0 && px < width_ && py < height_) {
-      pixels_[static_cast<std::size_t>(py) * width_ + px] = argb;
+    if (px >= 0 && py >= 0 && px < gw && py < gh) {
+      if (single) {
+        pixels_[static_cast<std::size_t>(py) * width_ + px] = argb;
+      } else if (raster) {
+        // The pen's square stays inside when its point is: a line along the far edge keeps
+        // its whole thickness, as it does along the near one.
+        const int left = std::max(0, std::min(px, width_ - pen_));
+        const int top = std::max(0, std::min(py, height_ - pen_));
+        FillDevice(left, top, left + pen_, top + pen_, argb);
+      } else {
+        FillDevice(Edge(px), Edge(py), Edge(px + 1), Edge(py + 1), argb);
+      }
     }
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -192,12 +241,15 @@ void Canvas::Box(double x1, double y1, double x2, double y2, Rgb c) {
   if (ay > by) std::swap(ay, by);
   ax = std::max(ax, 0);
   ay = std::max(ay, 0);
-  bx = std::min(bx, width_ - 1);
-  by = std::min(by, height_ - 1);
+  bx = std::min(bx, GridWidth() - 1);
+  by = std::min(by, GridHeight() - 1);
+  if (ax > bx || ay > by) return;
   const std::uint32_t argb = Pack(c);
-  for (int y = ay; y <= by; ++y) {
-    std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    std::fill(row + ax, row + bx + 1, argb);
+  if (OnRaster()) {
+    FillDevice(ax, ay, bx + 1, by + 1, argb);
+  } else {
+    // Each picture pixel's span: the box's edges scaled and rounded to whole device pixels.
+    FillDevice(Edge(ax), Edge(ay), Edge(bx + 1), Edge(by + 1), argb);
   }
 }
 

@@ -20,6 +20,15 @@ class Canvas {
  public:
   Canvas() = default;
   Canvas(int width, int height, Rgb background = kBlack);
+  // A picture of width x height pixels of 96 DPI held at a screen's own resolution: each of
+  // those pixels spans scale device pixels (1.5 at 144 DPI). Its raster is the rounded
+  // product, and the drawing below keeps the geometry of the 96-DPI picture: boxes in pixels
+  // land on whole device pixels, lines in a user scale are drawn over the real raster. At a
+  // whole scale the result is the 96-DPI picture with every pixel repeated.
+  static Canvas AtScale(int width, int height, double scale, Rgb background = kBlack);
+
+  // Device pixels per 96-DPI pixel: 1 for every picture made at its own size.
+  double DeviceScale() const { return scale_; }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -56,8 +65,20 @@ class Canvas {
  private:
   int ToPixelX(double x) const;
   int ToPixelY(double y) const;
+  // Whether drawing walks the raster itself (a user scale at a scale that is not whole) or the
+  // grid of 96-DPI pixels, each cell then filled as its span of device pixels.
+  bool OnRaster() const { return user_ && !wholeScale_; }
+  int GridWidth() const { return OnRaster() ? width_ : logicalW_; }
+  int GridHeight() const { return OnRaster() ? height_ : logicalH_; }
+  // First device pixel of a 96-DPI pixel's span (the next one's first ends it).
+  int Edge(int v) const;
+  void FillDevice(int x0, int y0, int x1, int y1, std::uint32_t argb);  // half-open, clipped
 
   int width_ = 0, height_ = 0;
+  int logicalW_ = 0, logicalH_ = 0;
+  double scale_ = 1;
+  bool wholeScale_ = true;
+  int pen_ = 1;  // a line's thickness in device pixels on the raster
   std::vector<std::uint32_t> pixels_;
   Rgb background_ = kBlack;
   bool user_ = false;

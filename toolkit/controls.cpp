@@ -64,15 +64,17 @@ void Timer::Tick() {
 namespace {
 
 // The drawing surface is measured in pixels of 96 DPI, whatever the screen's DPI: what is drawn
-// stays pixel for pixel the same picture, and a back end shows it bigger on a denser screen by
-// repeating pixels (toolkit/picture_scaling.h).
+// keeps the same geometry. One the program draws into is held at the screen's resolution, so a
+// bar or graph fills its box at 150% too; one that shows a design picture keeps its pixels and
+// is shown bigger by repeating them (toolkit/picture_scaling.h).
 constexpr double kSurfaceTwipsPerPixel = 15;
 
-Canvas MakeSurface(const ControlLayout& layout) {
+Canvas MakeSurface(const ControlLayout& layout, double scale) {
   const int border = layout.border ? 4 : 0;  // 2 pixels on each side
   const int w = static_cast<int>(std::lround(layout.width / kSurfaceTwipsPerPixel)) - border;
   const int h = static_cast<int>(std::lround(layout.height / kSurfaceTwipsPerPixel)) - border;
-  Canvas c(w, h, layout.hasBackColor ? layout.backColor : kBlack);
+  const Rgb back = layout.hasBackColor ? layout.backColor : kBlack;
+  Canvas c = layout.picture ? Canvas(w, h, back) : Canvas::AtScale(w, h, scale, back);
   if (layout.picture) {
     // The design picture sits at the top-left of the drawing surface.
     const Canvas& p = *layout.picture;
@@ -89,7 +91,8 @@ Canvas MakeSurface(const ControlLayout& layout) {
 }  // namespace
 
 PictureBox::PictureBox(Form& owner, const ControlLayout& layout, int handle)
-    : Control(owner, layout, handle), canvas_(MakeSurface(layout)) {}
+    : Control(owner, layout, handle),
+      canvas_(MakeSurface(layout, owner.App().Native().PictureScale())) {}
 
 void PictureBox::PaintWhole(std::function<void(Canvas&)> paint) {
   if (owner_.Visible()) {

@@ -123,6 +123,7 @@ TEST_F(Win32BackendTest, ScreenFactsFollowTheRealDpi) {
   EXPECT_DOUBLE_EQ(backend.TwipsPerPixelY(), 1440.0 / GetDpiForSystem());
   EXPECT_DOUBLE_EQ(backend.ScreenWidthTwips(), GetSystemMetrics(SM_CXSCREEN) * tpp);
   EXPECT_DOUBLE_EQ(backend.ScreenHeightTwips(), GetSystemMetrics(SM_CYSCREEN) * tpp);
+  EXPECT_DOUBLE_EQ(backend.PictureScale(), GetDpiForSystem() / 96.0);
 }
 
 TEST_F(Win32BackendTest, TheLayoutBecomesAHiddenWindowOfTheRightSizeAndPlace) {
@@ -650,6 +651,47 @@ TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox)
         if (px >= 0 && py >= 0 && px < canvas.Width() * at.factor &&
             py < canvas.Height() * at.factor) {
           const Rgb p = canvas.Pixel(px / at.factor, py / at.factor);
+          expected = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+        }
+        ASSERT_EQ(shown[y * w + x], expected) << "at " << x << "," << y;
+      }
+    }
+    backend.DestroyWindow(kWindow);
+  }
+}
+
+// A picture held at the window's resolution (what the runtime makes for a drawn picture box at
+// 125 to 175%) is shown pixel for pixel, centred, and fills its box to the pixel or two that
+// the border's fixed width leaves.
+TEST_F(Win32BackendTest, APictureHeldAtTheWindowsResolutionIsShownPixelForPixel) {
+  for (const UINT dpi : {120u, 144u, 168u}) {
+    SCOPED_TRACE(dpi);
+    Create();
+    backend.SetVisible(kWindow, true);
+    ChangeDpi(Hwnd(), dpi);
+    Canvas canvas = Canvas::AtScale(1200 / 15 - 4, 600 / 15 - 4, dpi / 96.0);
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) {
+        canvas.SetPixel(
+            x, y,
+            Rgb{static_cast<std::uint8_t>(3 * x + 1), static_cast<std::uint8_t>(7 * y + 1), 200});
+      }
+    }
+    backend.SetText(kLabel, "");
+    backend.Repaint(kPicture, canvas);
+    int w = 0, h = 0;
+    const auto shown = Capture(Child(kPicture), w, h);
+    ASSERT_GE(w, canvas.Width());
+    ASSERT_GE(h, canvas.Height());
+    EXPECT_LE(w - canvas.Width(), 3);
+    EXPECT_LE(h - canvas.Height(), 3);
+    const int left = (w - canvas.Width()) / 2, top = (h - canvas.Height()) / 2;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int px = x - left, py = y - top;
+        std::uint32_t expected = 0;
+        if (px >= 0 && py >= 0 && px < canvas.Width() && py < canvas.Height()) {
+          const Rgb p = canvas.Pixel(px, py);
           expected = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
         }
         ASSERT_EQ(shown[y * w + x], expected) << "at " << x << "," << y;

@@ -68,6 +68,7 @@ class HeadlessBackend : public Backend {
   // Frame sizes in pixels: outer size = client + 2 * border across, + 2 * border + title down.
   static constexpr int kToolBorder = 3, kToolTitle = 17;
   static constexpr int kFixedBorder = 3, kFixedTitle = 22;
+  double pictureScale = 1;     // device pixels per 96-DPI picture pixel
   bool activateOnShow = true;  // showing a hidden window queues its activation
   bool failTrayAdd = false;    // NotifyIcon(Add) is refused while set
   // Runs while a message box is "open" (text, title); may post events, pump or advance time.
@@ -146,6 +147,7 @@ class HeadlessBackend : public Backend {
   double TwipsPerPixelY() const override { return tppY_; }
   double ScreenWidthTwips() const override { return screenW_ * tppX_; }
   double ScreenHeightTwips() const override { return screenH_ * tppY_; }
+  double PictureScale() const override { return pictureScale; }
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controlHandles) override;
   void DestroyWindow(int window) override;

@@ -92,6 +92,12 @@ double QtBackend::TwipsPerPixelY() const {
   return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
+double QtBackend::PictureScale() const {
+  // Logical pixels of the screen's DPI, each of devicePixelRatio device pixels.
+  QScreen* s = Screen();
+  return s ? s->devicePixelRatio() * s->logicalDotsPerInchX() / 96.0 : 1.0;
+}
+
 double QtBackend::ScreenWidthTwips() const {
   QScreen* s = Screen();
   return (s ? s->geometry().width() : 1024) * TwipsPerPixelX();
@@ -392,7 +398,7 @@ void QtBackend::Repaint(int control, const Canvas& picture) {
   if (auto* box = dynamic_cast<CanvasWidget*>(widget)) {
     box->SetPicture(picture);
   } else if (auto* image = qobject_cast<QLabel*>(widget)) {
-    image->setPixmap(QPixmap::fromImage(ToImage(picture)));
+    image->setPixmap(ImagePixmap(picture, image->size(), image->devicePixelRatioF()));
   }
 }
 

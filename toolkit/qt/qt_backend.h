@@ -30,6 +30,7 @@ class QtBackend : public Backend {
   double TwipsPerPixelY() const override;
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
+  double PictureScale() const override;
 
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controls) override;

@@ -56,7 +56,9 @@ BuiltControl BuildFrame(const ControlLayout& c, const ControlPlace& at) {
 BuiltControl BuildImage(const ControlLayout& c, const ControlPlace& at) {
   auto* image = new QLabel(at.parent);
   image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  if (c.picture) image->setPixmap(QPixmap::fromImage(ToImage(*c.picture)));
+  if (c.picture) {
+    image->setPixmap(ImagePixmap(*c.picture, at.rect.size(), at.parent->devicePixelRatioF()));
+  }
   return {image, false, true};
 }
 

@@ -33,6 +33,15 @@ QImage ToImage(const Canvas& canvas) {
   return image;
 }
 
+QPixmap ImagePixmap(const Canvas& picture, QSize box, qreal dpr) {
+  const PicturePlacement at =
+      PlacePicture(picture.Width(), picture.Height(), qRound(box.width() * dpr),
+                   qRound(box.height() * dpr), qRound(dpr * kBaseDpi));
+  QPixmap pixmap = QPixmap::fromImage(ToImage(RepeatPixels(picture, at.factor)));
+  pixmap.setDevicePixelRatio(dpr);
+  return pixmap;
+}
+
 NativeWindow::NativeWindow(Qt::WindowFlags flags, std::function<void()> onClose,
                            std::function<void()> onActivate)
     : QWidget(nullptr, flags), onClose_(std::move(onClose)), onActivate_(std::move(onActivate)) {}
@@ -85,7 +94,9 @@ void CanvasWidget::SetPicture(const Canvas& canvas) {
   const int w = canvas.Width(), h = canvas.Height();
   const auto& pixels = canvas.Argb();
   if (pixels.size() < static_cast<std::size_t>(w) * h) return;
-  if (image_.width() != w || image_.height() != h) {
+  const bool device = canvas.DeviceScale() != 1;
+  if (image_.width() != w || image_.height() != h || device != device_) {
+    device_ = device;
     // A new size: a new image, all of it new.
     image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image_.isNull()) return;
@@ -129,9 +140,8 @@ void CanvasWidget::SetPicture(const Canvas& canvas) {
   // Picture pixels to widget pixels, as paintEvent places them (rounded outwards).
   const int b = BorderWidth();
   const qreal dpr = devicePixelRatioF();
-  const PicturePlacement at =
-      PlacePicture(w, h, qRound((width() - 2 * b) * dpr), qRound((height() - 2 * b) * dpr),
-                   qRound(dpr * kBaseDpi));
+  const PicturePlacement at = PlacePicture(w, h, qRound((width() - 2 * b) * dpr),
+                                           qRound((height() - 2 * b) * dpr), PlacementDpi(dpr));
   const qreal x0 = b + (at.left + left * at.factor) / dpr;
   const qreal y0 = b + (at.top + top * at.factor) / dpr;
   const qreal x1 = b + (at.left + (right + 1) * at.factor) / dpr;
@@ -148,12 +158,13 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   if (image_.isNull()) {
     p.fillRect(inside, background_);
   } else {
-    // The picture is in pixels of 96 DPI: on a denser screen each becomes k x k device pixels
-    // (a whole k, never blended or unevenly repeated at 150%), centred in the box.
+    // A picture of 96 DPI: on a denser screen each pixel becomes k x k device pixels (a whole k,
+    // never blended or unevenly repeated at 150%), centred in the box. One held at the screen's
+    // resolution is shown pixel for pixel, centred.
     const qreal dpr = devicePixelRatioF();
     const PicturePlacement at =
         PlacePicture(image_.width(), image_.height(), qRound(inside.width() * dpr),
-                     qRound(inside.height() * dpr), qRound(dpr * kBaseDpi));
+                     qRound(inside.height() * dpr), PlacementDpi(dpr));
     QImage shown = image_;  // shares the pixels
     shown.setDevicePixelRatio(dpr / at.factor);
     const QPointF origin(b + at.left / dpr, b + at.top / dpr);
@@ -177,13 +188,14 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
     // The classic sunken edge: shadow above and left, light below and right, two pixels deep.
     // Drawn only when the paint reaches it: a picture's own updates stay inside.
     const int w = width(), h = height();
+    // Filled strips rather than lines: at a scale that is not whole a line's rasterisation can
+    // reach a device pixel into the picture, a rectangle keeps to its own pixels.
     auto edge = [&](int inset, QColor topLeft, QColor bottomRight) {
-      p.setPen(topLeft);
-      p.drawLine(inset, inset, w - 1 - inset, inset);
-      p.drawLine(inset, inset, inset, h - 1 - inset);
-      p.setPen(bottomRight);
-      p.drawLine(inset, h - 1 - inset, w - 1 - inset, h - 1 - inset);
-      p.drawLine(w - 1 - inset, inset, w - 1 - inset, h - 1 - inset);
+      const int across = w - 2 * inset, down = h - 2 * inset;
+      p.fillRect(QRect(inset, inset, across, 1), topLeft);
+      p.fillRect(QRect(inset, inset, 1, down), topLeft);
+      p.fillRect(QRect(inset, h - 1 - inset, across, 1), bottomRight);
+      p.fillRect(QRect(w - 1 - inset, inset, 1, down), bottomRight);
     };
     edge(0, QColor(128, 128, 128), QColor(255, 255, 255));
     edge(1, QColor(64, 64, 64), QColor(212, 208, 200));

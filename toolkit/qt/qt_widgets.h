@@ -7,16 +7,23 @@
 #include <QImage>
 #include <QLabel>
 #include <QMargins>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
 
 #include "toolkit/canvas.h"
+#include "toolkit/picture_scaling.h"
 
 namespace vel::qt {
 
 // A copy of a canvas as a Qt image (0xAARRGGBB words are Qt's ARGB32 layout).
 QImage ToImage(const Canvas& canvas);
+
+// A design picture for an image control in a box of the given size: repeated by the largest
+// whole factor that the screen's ratio and the box allow, and marked with the screen's ratio so
+// that Qt draws it pixel for pixel instead of resampling it.
+QPixmap ImagePixmap(const Canvas& picture, QSize box, qreal dpr);
 
 // A top-level window. Close requests and activation go to the runtime; Enter and Esc press the
 // default and cancel buttons.
@@ -53,8 +60,13 @@ class CanvasWidget : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The DPI the picture is placed for: a picture held at the screen's resolution is shown
+  // pixel for pixel, one of 96 DPI by whole-pixel repetition.
+  int PlacementDpi(qreal dpr) const { return device_ ? kBaseDpi : qRound(dpr * kBaseDpi); }
+
   bool border_;
   QColor background_;
+  bool device_ = false;
   QImage image_;  // premultiplied, so painting it needs no conversion
   // No translucent pixel set since the last new size: nothing of the background shows through.
   bool opaque_ = true;

@@ -108,6 +108,9 @@ double Win32Backend::TwipsPerPixelX() const {
 double Win32Backend::TwipsPerPixelY() const {
   return 1440.0 / systemDpi_;
 }
+double Win32Backend::PictureScale() const {
+  return systemDpi_ / 96.0;
+}
 double Win32Backend::ScreenWidthTwips() const {
   return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX();
 }

@@ -69,6 +69,7 @@ class Win32Backend : public Backend {
   double TwipsPerPixelY() const override;
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
+  double PictureScale() const override;
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controls) override;
   void DestroyWindow(int window) override;

@@ -10,10 +10,12 @@ RECT Win32Backend::SetPictureBits(NativeWindow& w, NativeControl& c, const Canva
   const COLORREF back = c.layout.hasBackColor ? ToColorRef(c.layout.backColor) : BackgroundOf(w);
   const auto& argb = picture.Argb();
   const int pw = picture.Width(), ph = picture.Height();
-  if (pw != c.pw || ph != c.ph || c.pixels.size() != argb.size() ||
+  const bool atDevice = picture.DeviceScale() != 1;
+  if (pw != c.pw || ph != c.ph || atDevice != c.atDevice || c.pixels.size() != argb.size() ||
       argb.size() != static_cast<std::size_t>(pw) * ph) {
     c.pw = pw;
     c.ph = ph;
+    c.atDevice = atDevice;
     c.pixels.resize(argb.size());
     for (std::size_t i = 0; i < argb.size(); ++i) c.pixels[i] = Over(argb[i], back);
     return RECT{0, 0, pw, ph};
@@ -88,7 +90,7 @@ void Win32Backend::Repaint(int control, const Canvas& picture) {
   RECT client{};
   GetClientRect(c->hwnd, &client);
   const PicturePlacement at =
-      PlacePicture(c->pw, c->ph, client.right, client.bottom, static_cast<int>(w->dpi));
+      PlacePicture(c->pw, c->ph, client.right, client.bottom, PlacementDpi(*c, w->dpi));
   const RECT damaged{at.left + changed.left * at.factor, at.top + changed.top * at.factor,
                      at.left + changed.right * at.factor, at.top + changed.bottom * at.factor};
   InvalidateRect(c->hwnd, &damaged, FALSE);
@@ -144,10 +146,11 @@ void Win32Backend::PaintPicture(NativeWindow& w, NativeControl& c, HDC dc) {
   FillRect(mem, &client, ScopedGdiObj<HBRUSH>(CreateSolidBrush(back)).get());
   if (c.pw > 0 && c.ph > 0 && c.pixels.size() == static_cast<std::size_t>(c.pw) * c.ph) {
     BITMAPINFO bi = TopDownInfo(c.pw, c.ph, 32);
-    // The picture is in pixels of 96 DPI: shown bigger on a denser screen by repeating each
-    // pixel a whole number of times (never blended), centred in the box.
+    // A picture of 96 DPI is shown bigger on a denser screen by repeating each pixel a whole
+    // number of times (never blended), centred in the box; one held at the window's
+    // resolution is shown pixel for pixel.
     const PicturePlacement at =
-        PlacePicture(c.pw, c.ph, client.right, client.bottom, static_cast<int>(w.dpi));
+        PlacePicture(c.pw, c.ph, client.right, client.bottom, PlacementDpi(c, w.dpi));
     if (at.factor == 1) {
       SetDIBitsToDevice(mem, at.left, at.top, c.pw, c.ph, 0, 0, 0, c.ph, c.pixels.data(), &bi,
                         DIB_RGB_COLORS);

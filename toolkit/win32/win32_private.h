@@ -73,8 +73,16 @@ struct NativeControl {
   std::string text;                   // label caption
   std::vector<std::uint32_t> pixels;  // picture box content, opaque 0x00RRGGBB
   int pw = 0, ph = 0;
+  // The content is held at the window's resolution (shown pixel for pixel), not at 96 DPI.
+  bool atDevice = false;
   ScopedGdiObj<HBITMAP> bitmap;  // image content
 };
+
+// The DPI a picture box's content is placed for: whole-pixel repetition of a 96-DPI picture,
+// or none for one held at the screen's resolution.
+inline int PlacementDpi(const NativeControl& c, UINT windowDpi) {
+  return c.atDevice ? 96 : static_cast<int>(windowDpi);
+}
 
 struct NativeWindow {
   int handle = 0;

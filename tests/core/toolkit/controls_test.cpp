@@ -290,6 +290,29 @@ TEST(PictureBoxSurface, TakesBackgroundAndScaleFromTheLayout) {
   EXPECT_EQ(canvas.Pixel(48, 23), (Rgb{0, 0, 128}));
 }
 
+// On a screen of 150% a surface the program draws into is held at the screen's resolution;
+// one that shows a design picture keeps its pixels, for the back end to repeat whole.
+TEST(PictureBoxSurface, IsHeldAtTheScreensResolutionUnlessItShowsADesignPicture) {
+  ToolkitTest env;
+  env.backend.pictureScale = 1.5;
+  FormLayout layout = SampleLayout();
+  const Canvas design(8, 8, kWhite);
+  ControlLayout icon = MakeControl("picIcon", ControlKind::PictureBox);
+  icon.width = 480;
+  icon.height = 480;
+  icon.picture = &design;
+  layout.controls.push_back(icon);
+  TestForm form(env.app, layout);
+  const Canvas& drawn = form.picture("picGraph").Picture();  // 96 x 46 pixels of 96 DPI
+  EXPECT_EQ(drawn.DeviceScale(), 1.5);
+  EXPECT_EQ(drawn.Width(), 144);
+  EXPECT_EQ(drawn.Height(), 69);
+  const Canvas& shown = form.picture("picIcon").Picture();
+  EXPECT_EQ(shown.DeviceScale(), 1);
+  EXPECT_EQ(shown.Width(), 32);
+  EXPECT_EQ(shown.Pixel(7, 7), kWhite);
+}
+
 TEST(PictureBoxSurface, DefaultsToBlackInPixels) {
   ToolkitTest env;
   TestForm form(env.app);
