@@ -112,6 +112,7 @@ FrmMain::FrmMain(Application& app, ControllerServices services)
   BindTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
   BindMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
   BindTrayHost("Pic1", [this](bool present) { TrayHostChanged(present); });
+  BindTick("tmrTrayWait", [this] { tmrTrayWait_Timer(); });
   BindClick("Check2", [this] { Check2_Click(); });
   for (int option = 3; option <= 5; ++option) {
     BindClick(OptionName(option), [this, option] { SpeedClick(option); });
@@ -177,6 +178,7 @@ void FrmMain::Form_Load() {
   });
   Step([&] { App().DoEvents(); });
   Step([&] { SysTray(); });
+  Step([&] { timer("tmrTrayWait").SetEnabled(true); });
   Step([&] {
     if (services_.raisePriority) services_.raisePriority();
   });
@@ -367,11 +369,34 @@ void FrmMain::SysTray() {
 
 void FrmMain::TrayHostChanged(bool present) {
   noTrayHost_ = !present;
-  // Shown once, so that a desktop without a notification area still reaches the program.
-  if (!present && !shownForMissingTray_) {
-    shownForMissingTray_ = true;
-    Show();
+  if (present) {
+    // Shown only because no notification area was there: it goes again, unless the user has
+    // begun to use it.
+    if (shownForMissingTray_ && !touchedSinceShown_ && Visible()) Hide();
+    shownForMissingTray_ = false;
+    return;
   }
+  // While the session is still coming up the wait's end decides.
+  if (trayWaitOver_) ShowForMissingTray();
+}
+
+void FrmMain::tmrTrayWait_Timer() {
+  timer("tmrTrayWait").SetEnabled(false);
+  trayWaitOver_ = true;
+  if (noTrayHost_) ShowForMissingTray();
+}
+
+void FrmMain::ShowForMissingTray() {
+  // Shown once per absence, so that a desktop without a notification area still reaches the
+  // program.
+  if (shownForMissingTray_) return;
+  shownForMissingTray_ = true;
+  touchedSinceShown_ = Visible();  // already open at the user's wish: it stays
+  Show();
+}
+
+void FrmMain::UserTouched() {
+  touchedSinceShown_ = true;
 }
 
 void FrmMain::ModifyIcon() {

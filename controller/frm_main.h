@@ -50,6 +50,9 @@ class FrmMain : public Form, public MeterHost {
   void Check2_Click();
   // The notification area appeared (true) or none is there (false).
   void TrayHostChanged(bool present);
+  // The start's wait for a notification area is over.
+  void tmrTrayWait_Timer();
+  void UserTouched() override;
 
   // The tray icon.
   void SysTray();
@@ -74,6 +77,7 @@ class FrmMain : public Form, public MeterHost {
   void ReadPhase();
   void ApplyPhase();
   void SetModeChecks(int option);
+  void ShowForMissingTray();
   Form& MeterForm(const std::string& name);
 
   ControllerServices services_;
@@ -85,6 +89,8 @@ class FrmMain : public Form, public MeterHost {
   bool trayAdded_ = false;
   bool noTrayHost_ = false;
   bool shownForMissingTray_ = false;
+  bool trayWaitOver_ = false;
+  bool touchedSinceShown_ = false;
   bool loadFinished_ = false;
   bool endPending_ = false;  // the session ended while the load step ran
   bool exiting_ = false;

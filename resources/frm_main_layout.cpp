@@ -115,6 +115,11 @@ FormLayout FrmMainLayout() {
   timer.interval = 1000;
   timer.value = 0;  // enabled by the load step
   c.push_back(timer);
+  // How long a start waits for a notification area before it shows the settings window.
+  ControlLayout trayWait = PlaceControl("tmrTrayWait", ControlKind::Timer, {}, 0, 0, 0, 0);
+  trayWait.interval = kTrayLoginWaitMs;
+  trayWait.value = 0;  // enabled by the load step
+  c.push_back(trayWait);
   // Decoration: the side picture is taller than the window and is cut off by it.
   c.push_back(Image("Image3", {}, 4080, 0, 1110, 7755, &SidePicture()));
   c.push_back(Line("Line3", 120, 5280, 3960, 5280));
@@ -133,6 +138,7 @@ MenuItem FrmMainMenu() {
       Item("MenuLittleWithGraph", "Show Little Bar With Graph"),
       Item("MenuNumbers", "Show Numbers Only"),
   };
+  for (MenuItem& mode : show.items) mode.checkable = true;
   MenuItem file = Item("mnufile", "File");
   file.items = {
       show,

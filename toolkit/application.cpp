@@ -127,6 +127,7 @@ void Application::OnClick(int control) {
   auto it = controls_.find(control);
   if (it == controls_.end()) return;
   Dispatch run(*this);
+  it->second->Owner().UserTouched();
   it->second->UserClick();
 }
 

@@ -82,6 +82,9 @@ class Form {
   virtual void Form_Load() {}
   virtual void Form_QueryUnload(bool& cancel) { (void)cancel; }
   virtual void Form_Activate() {}
+  // The user clicked one of the form's controls (reported by the back end, not a click the
+  // program made), before its handler runs.
+  virtual void UserTouched() {}
 
   // Handlers of controls and menu items, by name; registered once (in the constructor) and
   // kept across reloads.

@@ -97,6 +97,9 @@ struct MenuItem {
   std::string caption;  // "Show Graph"; "-" is a separator
   bool checked = false;
   std::vector<MenuItem> items;  // a submenu when not empty
+  // One of a group that carries check marks: menus drawn by another program are given its
+  // state explicitly, marked or not, so they never keep a stale mark.
+  bool checkable = false;
 
   bool Separator() const { return caption == "-"; }
 };

@@ -597,19 +597,20 @@ TEST_F(TrayTest, ActivationArrivesAsTheMouseMessageTimesTwipsPerPixel) {
   }
 }
 
-// Hosts get the picture at every size they ask for, each pixel repeated whole and centred,
-// never smoothed and never shrunk.
+// Hosts get the picture at every even size from 16 to 64 px, each pixel repeated whole and
+// centred, never smoothed or shrunk; a slot smaller than the picture shows its middle.
 TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
   Canvas picture(16, 16, Rgb{0, 255, 0});
   picture.SetPixel(0, 0, kBlack);
   const QIcon icon = QtTray::HostIcon(picture);
-  EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(22, 22), QSize(24, 24),
-                                                 QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
+  QList<QSize> even;
+  for (int size = 16; size <= 64; size += 2) even.push_back(QSize(size, size));
+  EXPECT_EQ(icon.availableSizes(), even);
   struct Case {
     int slot, factor, offset;
   };
-  for (const Case& c :
-       {Case{16, 1, 0}, Case{22, 1, 3}, Case{32, 2, 0}, Case{48, 3, 0}, Case{64, 4, 0}}) {
+  for (const Case& c : {Case{16, 1, 0}, Case{20, 1, 2}, Case{22, 1, 3}, Case{28, 1, 6},
+                        Case{32, 2, 0}, Case{44, 2, 6}, Case{48, 3, 0}, Case{64, 4, 0}}) {
     const QImage image = icon.pixmap(QSize(c.slot, c.slot)).toImage();
     ASSERT_EQ(image.size(), QSize(c.slot, c.slot)) << c.slot;
     const int last = c.offset + c.factor - 1;  // the black pixel's far corner
@@ -620,9 +621,18 @@ TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
       EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << c.slot;
     }
   }
-  const QIcon colour = QtTray::HostIcon(Canvas(20, 20, Rgb{0, 0, 0}));
-  EXPECT_EQ(colour.availableSizes().front(), QSize(20, 20)) << "the picture itself, unshrunk";
-  EXPECT_FALSE(colour.availableSizes().contains(QSize(16, 16)));
+  // The gauge, 20 px, at 16 and 18: its middle, one to one.
+  Canvas gauge(20, 20, Rgb{0, 0, 0});
+  gauge.SetPixel(2, 2, Rgb{255, 0, 0});
+  gauge.SetPixel(1, 1, Rgb{0, 0, 255});
+  const QIcon colour = QtTray::HostIcon(gauge);
+  EXPECT_EQ(colour.availableSizes(), even);
+  const QImage at16 = colour.pixmap(QSize(16, 16)).toImage();
+  ASSERT_EQ(at16.size(), QSize(16, 16));
+  EXPECT_EQ(at16.pixelColor(0, 0), QColor(255, 0, 0));
+  const QImage at18 = colour.pixmap(QSize(18, 18)).toImage();
+  EXPECT_EQ(at18.pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(at18.pixelColor(1, 1), QColor(255, 0, 0));
 }
 
 // A host that draws the menu itself: the exported copy follows the tree, and choosing there
@@ -646,8 +656,8 @@ TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
   menu.items.push_back(MenuItem{"MenuShow",
                                 "Show",
                                 false,
-                                {MenuItem{"MenuShowLarge", "Show Large Bar", false, {}},
-                                 MenuItem{"MenuGraph", "Show Graph", true, {}}}});
+                                {MenuItem{"MenuShowLarge", "Show Large Bar", false, {}, true},
+                                 MenuItem{"MenuGraph", "Show Graph", true, {}, true}}});
   menu.items.push_back(MenuItem{"line2", "-", false, {}});
   menu.items.push_back(MenuItem{"menuExit", "Exit", false, {}});
   backend.SetTrayMenu(kWindow, menu);
@@ -657,12 +667,15 @@ TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {
   QMenu* show = exported->actions().front()->menu();
   ASSERT_NE(show, nullptr);
   EXPECT_TRUE(show->actions().at(1)->isChecked());
+  EXPECT_TRUE(show->actions().at(0)->isCheckable()) << "a group's item has a state, marked or not";
+  EXPECT_FALSE(exported->actions().at(2)->isCheckable()) << "Exit shows no empty box";
 
   menu.items[0].items[1].checked = false;
   menu.items[0].items[0].checked = true;
   backend.SetTrayMenu(kWindow, menu);
   EXPECT_TRUE(show->actions().at(0)->isChecked()) << "check marks kept in step in place";
   EXPECT_FALSE(show->actions().at(1)->isChecked());
+  EXPECT_TRUE(show->actions().at(1)->isCheckable());
 
   show->actions().at(1)->trigger();
   EXPECT_EQ(chooser.popups, std::vector<std::string>{"MenuGraph"});

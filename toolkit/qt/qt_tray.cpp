@@ -26,6 +26,9 @@ const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int kGraceMs = 3000;  // a panel started with the session has shown up by then
 constexpr int kSettleMs = 300;  // a host registers its parts one after another
 constexpr int kWmRButtonDblClk = 518;
+// Qt hands hosts nothing above 64 px (the size of a D-Bus message), and no host slot is below 16.
+constexpr int kHostIconSmallest = 16;
+constexpr int kHostIconLargest = 64;
 
 // Whether a status-notifier host is registered: what Qt itself asks when an icon is made.
 bool SniHostRegistered() {
@@ -51,29 +54,58 @@ bool TrayWindowWaiting() {
 }
 
 bool SameShape(const MenuItem& a, const MenuItem& b) {
-  if (a.name != b.name || a.caption != b.caption || a.items.size() != b.items.size()) return false;
+  if (a.name != b.name || a.caption != b.caption || a.checkable != b.checkable ||
+      a.items.size() != b.items.size()) {
+    return false;
+  }
   for (std::size_t i = 0; i < a.items.size(); ++i) {
     if (!SameShape(a.items[i], b.items[i])) return false;
   }
   return true;
 }
 
-// Only checked items are checkable: unchecked ones then show no empty box.
-void SetCheck(QAction* action, bool checked) {
-  action->setCheckable(checked);
-  action->setChecked(checked);
+// Items of a check group are always checkable with an explicit state: a host that applies
+// property updates then hears of a cleared mark too. Other items are checkable only while
+// checked, so they show no empty box.
+void SetCheck(QAction* action, const MenuItem& item) {
+  action->setCheckable(item.checkable || item.checked);
+  action->setChecked(item.checked);
 }
 
-void CopyChecks(QMenu& menu, const MenuItem& item) {
+const QString kRevisionMark = QStringLiteral("velmora-revision");
+
+// Adds or removes a hidden item: either way the menu's layout gets a new revision and
+// LayoutUpdated goes out, so hosts that keep their first copy of the menu read it again.
+void NewRevision(QMenu& menu) {
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == kRevisionMark) {
+      menu.removeAction(action);
+      delete action;
+      return;
+    }
+  }
+  QAction* mark = menu.addAction(QString());
+  mark->setObjectName(kRevisionMark);
+  mark->setVisible(false);
+  mark->setEnabled(false);
+}
+
+// Returns whether a check mark changed anywhere below the menu.
+bool CopyChecks(QMenu& menu, const MenuItem& item) {
+  bool changedHere = false;
+  bool changedBelow = false;
   const QList<QAction*> actions = menu.actions();
   for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(item.items.size()); ++i) {
     const MenuItem& child = item.items[static_cast<std::size_t>(i)];
     if (QMenu* sub = actions[i]->menu()) {
-      CopyChecks(*sub, child);
+      changedBelow = CopyChecks(*sub, child) || changedBelow;
     } else if (!child.Separator()) {
-      SetCheck(actions[i], child.checked);
+      if (actions[i]->isChecked() != child.checked) changedHere = true;
+      SetCheck(actions[i], child);
     }
   }
+  if (changedHere) NewRevision(menu);
+  return changedHere || changedBelow;
 }
 
 }  // namespace
@@ -240,7 +272,7 @@ void QtTray::FillMenu(QMenu& into, const MenuItem& item) {
     } else {
       QAction* action = into.addAction(QString::fromStdString(child.caption));
       const QString name = QString::fromStdString(child.name);
-      SetCheck(action, child.checked);
+      SetCheck(action, child);
       QObject::connect(action, &QAction::triggered, [this, name] { Choose(name); });
     }
   }
@@ -265,11 +297,11 @@ void QtTray::SetMenu(const MenuItem& menu) {
 
 QIcon QtTray::HostIcon(const Canvas& picture) {
   QIcon icon;
-  const int own = std::max(picture.Width(), picture.Height());
-  icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, own))));
-  for (int slot : {16, 22, 24, 32, 48, 64}) {
-    // Never shrunk: a slot smaller than the picture takes the picture as it is.
-    if (slot > own) icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, slot))));
+  // Every even size is one the picture fills by whole repetition with an equal margin on each
+  // side (16 and 20 are both even); hosts pick their slot's size, at their scale, from these
+  // and then draw it 1:1. A slot smaller than the picture shows its middle, as on Windows.
+  for (int slot = kHostIconSmallest; slot <= kHostIconLargest; slot += 2) {
+    icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, slot))));
   }
   return icon;
 }

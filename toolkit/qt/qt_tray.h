@@ -46,7 +46,7 @@ class QtTray : public QObject {
   void SetHostCheck(std::function<bool()> check) { hostCheck_ = std::move(check); }
   int Conversions() const { return conversions_; }
   // The icon's picture as handed to hosts: the picture repeated by whole pixels, centred, at
-  // each size hosts ask for.
+  // every even size from 16 to 64 px.
   static QIcon HostIcon(const Canvas& picture);
 
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,10 +2,12 @@
 // reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "controller_fixture.h"
+#include "resources/frm_main_layout.h"
 #include "resources/tray_icons.h"
 
 namespace vel::test {
@@ -259,27 +261,74 @@ TEST_F(ControllerTest, ExportedTrayMenuKeepsItsCheckMarksInStep) {
   EXPECT_EQ(backend.trayMenu->items.size(), backend.lastMenu->items.size());
 }
 
-// Without a notification area the settings window shows once and closing it is the way out;
-// once a host is there, closing only hides it again.
-TEST_F(ControllerTest, NoTrayHostShowsTheSettingsWindowOnceAndItsCloseExits) {
+// A login's panels come after the programs started with it: a notification area that comes
+// within the start's wait never brings up the settings window; one that comes later hides the
+// window again, unless the user has begun to use it.
+struct TrayWaitCase {
+  const char* what;
+  int hostAfterMs;  // when the notification area appears; -1 never
+  bool userClicks;  // the user clicks in the window before that
+  bool shownAtEnd;
+};
+
+class TrayWaitTest : public ControllerTest, public ::testing::WithParamInterface<TrayWaitCase> {};
+
+TEST_P(TrayWaitTest, MissingTrayAtStartWaitsForTheSessionToComeUp) {
+  const TrayWaitCase& c = GetParam();
   Start();
+  backend.TrayHost(false);  // the back end finds none shortly after the add
+  backend.Deliver();
   ASSERT_FALSE(Main().Visible());
-  backend.TrayHost(false);
+  const int until = c.hostAfterMs < 0 ? kTrayLoginWaitMs + 10000 : c.hostAfterMs;
+  backend.Advance(std::min(until, kTrayLoginWaitMs - 1));
+  EXPECT_FALSE(Main().Visible()) << "shown while the session was still coming up";
+  if (until > kTrayLoginWaitMs - 1) backend.Advance(until - (kTrayLoginWaitMs - 1));
+  if (c.hostAfterMs < 0 || c.hostAfterMs >= kTrayLoginWaitMs) {
+    EXPECT_TRUE(Main().Visible()) << "no notification area after the wait";
+    if (c.userClicks) {
+      backend.Click("FrmMain", "Option1");
+      backend.Deliver();
+    }
+  }
+  if (c.hostAfterMs >= 0) {
+    backend.TrayHost(true);
+    backend.Deliver();
+  }
+  EXPECT_EQ(Main().Visible(), c.shownAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, TrayWaitTest,
+    ::testing::Values(TrayWaitCase{"GNOME's watcher 3.8 s late", 3800, false, false},
+                      TrayWaitCase{"just inside the wait", kTrayLoginWaitMs - 1, false, false},
+                      TrayWaitCase{"after the wait, untouched", kTrayLoginWaitMs + 5000, false,
+                                   false},
+                      TrayWaitCase{"after the wait, in use", kTrayLoginWaitMs + 5000, true, true},
+                      TrayWaitCase{"never", -1, false, true}));
+
+// Without a notification area the settings window is the way to the program, and closing it
+// is the way out; while a host is there, closing only hides it.
+TEST_F(ControllerTest, NoTrayHostShowsTheSettingsWindowAndItsCloseExits) {
+  Start();
+  backend.Advance(kTrayLoginWaitMs);  // a host was there at start
+  ASSERT_FALSE(Main().Visible());
+  backend.TrayHost(false);  // the panel went away during the run: shown at once
   backend.Deliver();
   EXPECT_TRUE(Main().Visible());
   EXPECT_FALSE(backend.ended);
 
-  backend.TrayHost(true);  // a panel came after all
+  backend.TrayHost(true);  // it came back: the window goes again
   backend.Deliver();
+  EXPECT_FALSE(Main().Visible());
+  ChooseFromTray("MenuSettings");  // opened by the user: a host that comes and goes keeps it
   backend.Close("FrmMain");
   backend.Deliver();
   EXPECT_FALSE(Main().Visible());
   EXPECT_FALSE(backend.ended);
 
-  backend.TrayHost(false);  // it went away again: not shown a second time
+  backend.TrayHost(false);
   backend.Deliver();
-  EXPECT_FALSE(Main().Visible());
-  ChooseFromTray("MenuSettings");  // as a last click might still do
+  EXPECT_TRUE(Main().Visible());
   backend.Close("FrmMain");
   backend.Deliver();
   EXPECT_TRUE(backend.ended);
