@@ -84,23 +84,26 @@ void NewRevision(QMenu& menu) {
       return;
     }
   }
-  QAction* mark = menu.addAction(QString());
+  auto* mark = new QAction(&menu);
   mark->setObjectName(kRevisionMark);
   mark->setVisible(false);
   mark->setEnabled(false);
+  menu.addAction(mark);
 }
 
-// Returns whether a check mark changed anywhere below the menu.
-bool CopyChecks(QMenu& menu, const MenuItem& item) {
+// Brings the check marks from was to now, returning whether any changed. Compared with the
+// menu as last given, not with the actions: a host's click has Qt toggle the action already.
+bool CopyChecks(QMenu& menu, const MenuItem& now, const MenuItem& was) {
   bool changedHere = false;
   bool changedBelow = false;
   const QList<QAction*> actions = menu.actions();
-  for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(item.items.size()); ++i) {
-    const MenuItem& child = item.items[static_cast<std::size_t>(i)];
+  for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(now.items.size()); ++i) {
+    const MenuItem& child = now.items[static_cast<std::size_t>(i)];
+    const MenuItem& before = was.items[static_cast<std::size_t>(i)];
     if (QMenu* sub = actions[i]->menu()) {
-      changedBelow = CopyChecks(*sub, child) || changedBelow;
+      changedBelow = CopyChecks(*sub, child, before) || changedBelow;
     } else if (!child.Separator()) {
-      if (actions[i]->isChecked() != child.checked) changedHere = true;
+      if (before.checked != child.checked) changedHere = true;
       SetCheck(actions[i], child);
     }
   }
@@ -280,7 +283,7 @@ void QtTray::FillMenu(QMenu& into, const MenuItem& item) {
 
 void QtTray::SetMenu(const MenuItem& menu) {
   if (exported_ && SameShape(menu, menu_)) {
-    CopyChecks(*exported_, menu);
+    CopyChecks(*exported_, menu, menu_);
   } else {
     if (!exported_) {
       exported_ = std::make_unique<QMenu>();

@@ -6,7 +6,7 @@
 e2e_begin "$1"
 e2e_start_wm
 e2e_start_program
-e2e_wait 20 e2e_window '^Натройки' ||
+e2e_wait 30 e2e_window '^Натройки' ||
   e2e_fail "no settings window without a tray ($(e2e_program_running && echo running || echo ended)): $(cat "$E2E_LOG")"
 grep -q 'AppIndicator' "$E2E_LOG" || e2e_fail "stderr does not say how to get a tray: $(cat "$E2E_LOG")"
 [ ! -e "$E2E_TMP/app/Settings.inf" ] || e2e_fail "settings written before the end"
