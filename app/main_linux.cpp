@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
   vel::Application app(backend, facts);
   vel::ProgramServices services = vel::PlatformServices(facts);
   vel::Program program(app, std::move(services));
-  vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); });
+  vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); },
+                                        [&app] { app.OnSessionSave(); });
   instance->Listen([&program] { program.Main().BringForward(); });
   // Exit and the session's end leave no lock or socket of ours in the runtime folder.
   backend.SetBeforeEnd([&instance] { instance->Release(); });

@@ -128,10 +128,12 @@ FrmMain::FrmMain(Application& app, ControllerServices services)
   });
   BindClick("menuExit", [this] { menuExit_Click(); });
   app.SetSessionEndHandler([this] { EndSession(); });
+  app.SetSessionSaveHandler([this] { SaveForSession(); });
 }
 
 FrmMain::~FrmMain() {
   App().SetSessionEndHandler(nullptr);
+  App().SetSessionSaveHandler(nullptr);
 }
 
 // --- MeterHost ---------------------------------------------------------------------------
@@ -273,6 +275,13 @@ void FrmMain::EndSession() {
     return;
   }
   menuExit_Click();
+}
+
+void FrmMain::SaveForSession() {
+  // Until the start is complete the file holds exactly what this start read (a manager asks
+  // every program that registers once); a half-applied start is never saved.
+  if (!loadFinished_ || exiting_) return;
+  Step([&] { WriteSettings(); });
 }
 
 void FrmMain::BringForward() {

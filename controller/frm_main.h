@@ -42,6 +42,9 @@ class FrmMain : public Form, public MeterHost {
   void menuExit_Click();
   // The end of the user's session: Exit's steps, once, as soon as the load step has finished.
   void EndSession();
+  // The session manager asks for the settings to be saved, and the program goes on: what Exit
+  // would write, written now.
+  void SaveForSession();
   // A later start of the program handed over: the settings window comes forward.
   void BringForward();
   void DisplayModeClick(int option);  // Option6..Option10

@@ -37,7 +37,8 @@ void Application::DoEvents() {
 }
 
 void Application::MsgBox(const std::string& text) {
-  if (ended_) return;
+  // Nobody is left to answer a box once the session ends.
+  if (ended_ || sessionEnding_) return;
   Flush();
   // The back end is promised a title: without the program's, its executable's name stands in.
   const std::string& title = !facts_.title.empty() ? facts_.title : facts_.exeName;
@@ -149,8 +150,19 @@ void Application::OnActivate(int window) {
 
 void Application::OnSessionEnd() {
   if (ended_ || !sessionEndHandler_) return;
+  // An open box (a start-up box above all) would hold the end up until someone answers it.
+  if (!sessionEnding_) {
+    sessionEnding_ = true;
+    backend_.CloseMessageBoxes();
+  }
   Dispatch run(*this);
   sessionEndHandler_();
+}
+
+void Application::OnSessionSave() {
+  if (ended_ || sessionEnding_ || !sessionSaveHandler_) return;
+  Dispatch run(*this);
+  sessionSaveHandler_();
 }
 
 void Application::OnMouseMove(int control, double xTwips) {

@@ -78,11 +78,17 @@ class Application : public BackendEvents {
   void OnMouseMove(int control, double xTwips) override;
   void OnTrayHost(int control, bool present) override;
   void OnSessionEnd() override;
+  void OnSessionSave() override;
 
   // What the program runs when the session ends (set by its main window).
   void SetSessionEndHandler(std::function<void()> handler) {
     sessionEndHandler_ = std::move(handler);
   }
+  // What it runs when the session manager asks it to save and go on.
+  void SetSessionSaveHandler(std::function<void()> handler) {
+    sessionSaveHandler_ = std::move(handler);
+  }
+  bool SessionEnding() const { return sessionEnding_; }
 
  private:
   Backend& backend_;
@@ -95,6 +101,8 @@ class Application : public BackendEvents {
   int depth_ = 0;
   std::vector<std::unique_ptr<Control>> retired_;
   std::function<void()> sessionEndHandler_;
+  std::function<void()> sessionSaveHandler_;
+  bool sessionEnding_ = false;
 };
 
 }  // namespace vel

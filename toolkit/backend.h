@@ -70,6 +70,10 @@ class BackendEvents {
   // The user's session ends (logoff, shutdown, a termination signal): what the program keeps
   // must be saved before this returns, as the process may be ended right after.
   virtual void OnSessionEnd() {}
+  // The session manager asks for what the program keeps to be saved, and the program goes on:
+  // a checkpoint of the session, or a logout that may still be cancelled. Answered when this
+  // returns.
+  virtual void OnSessionSave() {}
 };
 
 class Backend {
@@ -128,6 +132,9 @@ class Backend {
   // Modal; events keep flowing while it is open. An empty title never reaches here: the
   // runtime passes the application's title.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
+  // Closes every open message box as if it had been answered, and shows none from now on (a
+  // later MessageBox returns at once): the session is ending and nobody is there to answer.
+  virtual void CloseMessageBoxes() {}
   // Modal pop-up menu at the mouse position. Returns the chosen item's name, or empty when
   // dismissed. Separators and items with a submenu are never returned.
   virtual std::string PopupMenu(int window, const MenuItem& menu) = 0;

@@ -471,6 +471,31 @@ TEST_F(QtBackendTest, MessageBoxShowsTextAndTitleWithOk) {
   EXPECT_EQ(buttons, 1);
 }
 
+// The end of the session closes every open box, nested ones included, and no later box shows.
+TEST_F(QtBackendTest, CloseMessageBoxesEndsTheOpenBoxesAndShowsNoMore) {
+  bool innerReturned = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+      backend.CloseMessageBoxes();
+    });
+    backend.MessageBox("inner", "Velmora");
+    innerReturned = true;
+  });
+  backend.MessageBox("outer", "Velmora");
+  EXPECT_TRUE(innerReturned);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = true;
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  backend.MessageBox("later", "Velmora");
+  EXPECT_FALSE(shown);
+  QCoreApplication::processEvents();
+}
+
 MenuItem DemoMenu() {
   MenuItem root{"mnufile", "File", false, {}};
   MenuItem show{"MenuShow", "Show", false, {}};

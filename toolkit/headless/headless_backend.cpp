@@ -375,6 +375,10 @@ void HeadlessBackend::StopTimer(int timer) {
 // ---- modal calls ----
 
 void HeadlessBackend::MessageBox(const std::string& text, const std::string& title) {
+  if (messageBoxesClosed > 0) {
+    log.push_back("MessageBox not shown " + text);
+    return;
+  }
   log.push_back("MessageBox " + text);
   messageBoxes.emplace_back(text, title);
   ++openMessageBoxes;
@@ -383,6 +387,11 @@ void HeadlessBackend::MessageBox(const std::string& text, const std::string& tit
     hook(text, title);
   }
   --openMessageBoxes;
+}
+
+void HeadlessBackend::CloseMessageBoxes() {
+  log.push_back("CloseMessageBoxes " + std::to_string(openMessageBoxes));
+  ++messageBoxesClosed;
 }
 
 std::string HeadlessBackend::PopupMenu(int window, const MenuItem& menu) {

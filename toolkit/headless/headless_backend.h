@@ -105,6 +105,8 @@ class HeadlessBackend : public Backend {
   std::map<std::string, int> destroyed;   // DestroyWindow count by layout name
   std::vector<std::pair<std::string, std::string>> messageBoxes;  // (text, title)
   int openMessageBoxes = 0;
+  // CloseMessageBoxes was called: the boxes open then count as answered, later ones show not.
+  int messageBoxesClosed = 0;
   int popups = 0;
   int openPopups = 0;
   std::optional<MenuItem> lastMenu;  // copy of the last menu popped up
@@ -164,6 +166,7 @@ class HeadlessBackend : public Backend {
   void StopTimer(int timer) override;
   void PumpEvents() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void CloseMessageBoxes() override;
   std::string PopupMenu(int window, const MenuItem& menu) override;
   bool NotifyIcon(TrayOp op, const TrayIconData& data) override;
   void SetTrayMenu(int window, const MenuItem& menu) override;

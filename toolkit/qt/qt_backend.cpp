@@ -431,8 +431,19 @@ void QtBackend::PumpEvents() {
 }
 
 void QtBackend::MessageBox(const std::string& text, const std::string& title) {
+  if (boxesClosed_) return;
   QMessageBox box(QMessageBox::NoIcon, Text(title), Text(text), QMessageBox::Ok);
+  openBoxes_.emplace_back(&box);
   box.exec();
+  std::erase_if(openBoxes_, [&](const QPointer<QDialog>& b) { return !b || b == &box; });
+}
+
+void QtBackend::CloseMessageBoxes() {
+  boxesClosed_ = true;
+  // Each nested exec returns as the handlers above it unwind.
+  for (const QPointer<QDialog>& box : openBoxes_) {
+    if (box) box->done(QMessageBox::Ok);
+  }
 }
 
 void QtBackend::BeforeShow(NativeWindow* w) {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "toolkit/backend.h"
 #include "toolkit/qt/qt_tray.h"
 
+class QDialog;
 class QTimer;
 class QWidget;
 
@@ -51,6 +53,7 @@ class QtBackend : public Backend {
 
   void PumpEvents() override;
   void MessageBox(const std::string& text, const std::string& title) override;
+  void CloseMessageBoxes() override;
   std::string PopupMenu(int window, const MenuItem& menu) override;
 
   bool NotifyIcon(TrayOp op, const TrayIconData& data) override;
@@ -97,6 +100,8 @@ class QtBackend : public Backend {
   std::map<int, QPointer<NativeWindow>> windows_;
   std::map<int, ControlEntry> controls_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
+  std::vector<QPointer<QDialog>> openBoxes_;  // innermost last
+  bool boxesClosed_ = false;
 
   QtTray tray_;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -24,7 +25,21 @@ void OnEndSignal(int) {
 
 }  // namespace
 
-SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {
+SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd, std::function<void()> onSave)
+    : onEnd_(std::move(onEnd)), onSave_(std::move(onSave)) {
+  // The manager's Die reaches the application as a quit event. Qt would answer it by closing
+  // every window (each close a request the program may cancel) and leaving the event loop,
+  // without Exit's steps; the program never quits by itself, so any quit is the session's.
+  qApp->installEventFilter(this);
+  // Both signals come with one request (commitData first, then saveState for a save of both
+  // kinds); a local save brings only the second.
+  connect(
+      qApp, &QGuiApplication::commitDataRequest, this,
+      [this](QSessionManager& manager) { SaveRequested(manager); }, Qt::DirectConnection);
+  connect(
+      qApp, &QGuiApplication::saveStateRequest, this,
+      [this](QSessionManager& manager) { SaveRequested(manager); }, Qt::DirectConnection);
+
   if (endPipe[0] < 0 && ::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = new QSocketNotifier(endPipe[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { Drain(); });
@@ -39,13 +54,10 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : onEnd_(std::
       continue;
     ::sigaction(signal, &action, nullptr);
   }
-  // The session manager's request to save comes before it ends the session.
-  connect(
-      qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { onEnd_(); },
-      Qt::DirectConnection);
 }
 
 SessionEndWatcher::~SessionEndWatcher() {
+  if (qApp) qApp->removeEventFilter(this);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -54,6 +66,22 @@ SessionEndWatcher::~SessionEndWatcher() {
     if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == OnEndSignal)
       ::sigaction(signal, &action, nullptr);
   }
+}
+
+bool SessionEndWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != qApp || event->type() != QEvent::Quit) return false;
+  if (onEnd_) onEnd_();
+  return true;
+}
+
+void SessionEndWatcher::SaveRequested(QSessionManager& manager) {
+  // The program starts with the session through its own autostart entry (when the user chose
+  // that); restored by the manager as well, it would start twice at the next login.
+  manager.setRestartHint(QSessionManager::RestartNever);
+  // Each request has a key of its own; a request of both kinds saves once.
+  if (manager.sessionKey() == savedFor_ && !savedFor_.isEmpty()) return;
+  savedFor_ = manager.sessionKey();
+  if (onSave_) onSave_();
 }
 
 void SessionEndWatcher::Drain() {

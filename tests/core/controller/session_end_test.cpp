@@ -67,6 +67,81 @@ TEST_F(ControllerTest, SessionEndDuringTheStartWaitsForItsEnd) {
   EXPECT_EQ(ReadBytes(SettingsPath()), Fixture("graph_chosen.inf"));
 }
 
+// The session manager's save request (a checkpoint, or a logout that may be cancelled) writes
+// what "Exit" writes and the program goes on; the end comes later, as its own event.
+TEST_F(ControllerTest, SessionSaveWritesWhatExitWritesAndGoesOn) {
+  Start();
+  ChooseFromTray("MenuGraph");
+  const int id = ControllerSamplerId();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    WriteSettingsFile("[settings]\r\nremark=by hand\r\n");
+    app->OnSessionSave();
+    EXPECT_EQ(ReadBytes(SettingsPath()), Fixture("graph_chosen.inf"));
+  }
+  EXPECT_FALSE(backend.ended);
+  EXPECT_EQ(backend.trayDeletes, 0);
+  EXPECT_EQ(samplers.Count(std::to_string(id) + " Terminate"), 0);
+  EXPECT_TRUE(backend.timers.at(Main().timer("tmrRefresh").Handle()).running);
+  app->OnSessionEnd();
+  EXPECT_TRUE(backend.ended);
+  EXPECT_EQ(ReadBytes(SettingsPath()), Fixture("graph_chosen.inf"));
+  // Once the session ends, a late save request writes nothing more.
+  WriteSettingsFile("late");
+  app->OnSessionSave();
+  EXPECT_EQ(ReadBytes(SettingsPath()), "late");
+}
+
+// A manager asks every program that registers to save at once, while it still starts: the file
+// then holds just what the start read, and is left as it is.
+TEST_F(ControllerTest, SessionSaveDuringTheStartWritesNothing) {
+  const std::string handMade = "[SETTINGS]\r\nsoption8 = -1\r\nremark=by hand\r\n";
+  WriteSettingsFile(handMade);
+  samplers.onInitialize = [&](int) { app->OnSessionSave(); };
+  Start();
+  EXPECT_EQ(ReadBytes(SettingsPath()), handMade);
+  EXPECT_FALSE(backend.ended);
+  EXPECT_EQ(VisibleMeters(), std::vector<std::string>{"FrmGraph"});
+}
+
+// The end of the session while a box of the start is open: nobody answers it at a logout, so
+// it is closed, no later box shows, the start completes and Exit's steps run.
+TEST_F(ControllerTest, SessionEndClosesTheBoxesOfTheStart) {
+  const struct {
+    const char* what;
+    const char* scheck2;
+    bool readingFails;
+  } cases[] = {
+      {"autostart could not be set (while the file is applied)", "scheck2=1", false},
+      {"the first reading failed", "scheck2=0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    program.reset();
+    app.reset();
+    backend = HeadlessBackend();
+    samplers = SamplerScript();
+    WriteSettingsFile(SettingsText({"scheck1=1", c.scheck2, "soption8=True"}));
+    autostart.refuse = AutostartFailure{"/home/u/.config/autostart/velmora.desktop", false};
+    if (c.readingFails) samplers.reading = std::nullopt;
+    int boxes = 0;
+    backend.onMessageBox = [&](const std::string&, const std::string&) {
+      if (++boxes > 1) return;
+      app->OnSessionEnd();
+      EXPECT_FALSE(backend.ended) << "Exit ran before the start was complete";
+      // The meters tick on while the box is open: their failures open no box now.
+      backend.Advance(3000);
+    };
+    Start();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Count(backend.log, "CloseMessageBoxes 1"), 1);
+    EXPECT_TRUE(backend.ended);
+    const std::string written = ReadBytes(SettingsPath());
+    EXPECT_NE(written.find("soption8=True\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("scheck2=0\r\n"), std::string::npos) << "the box shows what holds";
+  }
+}
+
 TEST_F(ControllerTest, HandOverBringsTheSettingsWindowForward) {
   WriteSettingsFile(Fixture("graph_chosen.inf"));
   Start();
