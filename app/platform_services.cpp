@@ -6,14 +6,17 @@
 #include "platform/priority.h"
 #include "platform/settings_location.h"
 #include "platform/system_tools.h"
+#include "sampling/counter_reads.h"
 #include "sampling/load_sampler.h"
 
 namespace vel {
 
 ProgramServices PlatformServices(const AppFacts& facts) {
   ProgramServices services;
+  // One read of the counters for the whole program: the tray's sampler and every meter
+  // window's take their samples through it, so those that tick together cost one read.
   services.controller.samplers =
-      CreatePlatformSampler;  // /proc/stat, the kernel query or HKEY_DYN_DATA
+      PlatformSamplerFactory(CreatePlatformCounterReads());  // /proc/stat, the kernel query
   services.controller.autostart =
       CreatePlatformAutostart();  // an XDG autostart entry or the Run keys
   services.tools = CreatePlatformSystemTools();

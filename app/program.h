@@ -13,8 +13,9 @@
 namespace vel {
 
 struct ProgramServices {
-  // Samplers (CreatePlatformSampler in the real program, shared by the meter windows too),
-  // autostart, priority (RaisePlatformPriority) and the settings file's path.
+  // Samplers (in the real program PlatformSamplerFactory over the program's one
+  // CreatePlatformCounterReads, shared by the meter windows too), autostart, priority
+  // (RaisePlatformPriority) and the settings file's path.
   ControllerServices controller;
   std::unique_ptr<SystemTools> tools;
   std::string webPage;  // opened by the about window; none yet when empty (kHomePage)

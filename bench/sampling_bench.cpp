@@ -13,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "sampling/counter_reads.h"
 #include "sampling/cpu_usage_nt.h"
+#include "sampling/load_sampler.h"
 #include "sampling/proc_stat.h"
 #include "sampling/proc_stat_counters.h"
+#include "sampling/read_sharing.h"
 
 namespace vel {
 namespace {
@@ -90,15 +93,15 @@ void BM_NtSamplerQuery(benchmark::State& state) {
 BENCHMARK(BM_NtSamplerQuery);
 
 // One tick of the six samplers a running program holds (the tray's and the five meter
-// windows'), each with a reader of its own (0) or all on one shared reader (1), as the program
-// builds them: every sampler queries once, as their timers fire in the same moment.
+// windows'), each with a reader of its own (0) or all made by the program's factory over its
+// one shared read (1): every sampler queries once, as their timers fire in the same moment.
 void BM_SixSamplersOneTick(benchmark::State& state) {
   const bool shared = state.range(0) != 0;
-  auto reads = std::make_shared<ProcStatReads>();
-  std::vector<std::unique_ptr<clsCPUUsageNT>> samplers;
+  const SamplerFactory program = PlatformSamplerFactory(CreatePlatformCounterReads());
+  std::vector<std::unique_ptr<LoadSampler>> samplers;
   for (int i = 0; i < 6; ++i) {
-    samplers.push_back(std::make_unique<clsCPUUsageNT>(
-        shared ? std::make_unique<ProcStatCounters>(reads) : std::make_unique<ProcStatCounters>()));
+    samplers.push_back(
+        shared ? program() : std::make_unique<clsCPUUsageNT>(std::make_unique<ProcStatCounters>()));
     samplers.back()->Initialize();
   }
   for (auto _ : state) {
@@ -110,7 +113,7 @@ void BM_SixSamplersOneTick(benchmark::State& state) {
     // The next tick comes a refresh interval later: past the sharing window. (Paused time
     // is not counted.)
     state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ProcStatReads::kShareWindowNs));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ReadSharing::kWindowNs));
     state.ResumeTiming();
   }
 }

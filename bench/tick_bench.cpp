@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "controller/frm_main.h"
+#include "sampling/counter_reads.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/headless/headless_backend.h"
@@ -47,7 +48,7 @@ struct Running {
     facts.exeName = "velmora";
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
-    services.controller.samplers = CreatePlatformSampler;
+    services.controller.samplers = PlatformSamplerFactory(CreatePlatformCounterReads());
     services.controller.autostart = std::make_unique<NoAutostart>();
     services.tools = CreatePlatformSystemTools();
     services.controller.raisePriority = [] {};

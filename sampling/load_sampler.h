@@ -25,11 +25,15 @@ bool IsNtPlatform();
 // The platform test on a raw platform identifier: 2 is the NT family.
 bool PlatformIdIsNt(std::uint32_t platformId);
 
-// Makes a new sampler of the platform's family: asks IsNtPlatform every time, runs none of the
-// three operations.
-std::unique_ptr<LoadSampler> CreatePlatformSampler();
-
 // Owners create samplers through this, so tests can hand them scripted ones.
 using SamplerFactory = std::function<std::unique_ptr<LoadSampler>()>;
+
+class CounterReads;  // sampling/counter_reads.h
+
+// Makes a new sampler of the platform's family whose counters come through `reads`: asks
+// IsNtPlatform every time, runs none of the three operations.
+std::unique_ptr<LoadSampler> CreatePlatformSampler(CounterReads& reads);
+// The program's factory: every sampler it makes shares `reads`, which it keeps alive.
+SamplerFactory PlatformSamplerFactory(std::shared_ptr<CounterReads> reads);
 
 }  // namespace vel

@@ -20,7 +20,4 @@ class NtCounters {
   virtual bool OutOfRange() const { return false; }
 };
 
-// The platform's own source: the kernel query on Windows, /proc/stat on Linux.
-std::unique_ptr<NtCounters> CreatePlatformCounters();
-
 }  // namespace vel

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "sampling/counter_reads.h"
+
 namespace vel {
 
 namespace {
@@ -114,8 +116,21 @@ std::unique_ptr<NtCounters> CreateKernelCounters(KernelQueries queries) {
   return std::make_unique<KernelCounters>(std::move(queries));
 }
 
-std::unique_ptr<NtCounters> CreatePlatformCounters() {
-  return CreateKernelCounters(SystemKernelQueries());
+namespace {
+
+// Each source asks the kernel itself: the three queries of one sample are not one read that
+// could be handed on.
+class KernelCounterReads final : public CounterReads {
+ public:
+  std::unique_ptr<NtCounters> NewCounters() override {
+    return CreateKernelCounters(SystemKernelQueries());
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<CounterReads> CreatePlatformCounterReads(ReadSharing::Clock) {
+  return std::make_shared<KernelCounterReads>();
 }
 
 }  // namespace vel

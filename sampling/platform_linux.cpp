@@ -1,10 +1,12 @@
 // Linux: the kernel's /proc/stat stands in for the NT kernel query; there is no dynamic-data
 // hive, so the build reports the NT family.
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "sampling/counter_reads.h"
 #include "sampling/dyn_data_registry.h"
 #include "sampling/load_sampler.h"
-#include "sampling/nt_counters.h"
 #include "sampling/proc_stat_counters.h"
 
 namespace vel {
@@ -13,17 +15,8 @@ bool IsNtPlatform() {
   return true;
 }
 
-std::unique_ptr<NtCounters> CreatePlatformCounters() {
-  // The samplers alive together (the tray's and each meter window's) share one reader, so the
-  // ones that tick together take their samples from one read of the file. The file closes with
-  // the last of them.
-  static std::weak_ptr<ProcStatReads> shared;
-  std::shared_ptr<ProcStatReads> reads = shared.lock();
-  if (!reads) {
-    reads = std::make_shared<ProcStatReads>();
-    shared = reads;
-  }
-  return std::make_unique<ProcStatCounters>(std::move(reads));
+std::shared_ptr<CounterReads> CreatePlatformCounterReads(ReadSharing::Clock clock) {
+  return std::make_shared<ProcStatReads>(std::string(), std::move(clock));
 }
 
 std::unique_ptr<DynDataRegistry> CreatePlatformDynDataRegistry() {

@@ -3,47 +3,47 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "sampling/counter_reads.h"
 #include "sampling/nt_counters.h"
 #include "sampling/proc_stat.h"
+#include "sampling/read_sharing.h"
 
 namespace vel {
 
 // Reads of root + "/proc/stat" (root empty: the real one) that several samplers of one process
-// share: the meters' timers all fire in the same moment, and one read serves all of them. A
-// read is handed out again only within kShareWindow of being made, and never twice to the same
-// caller, so each sampler's consecutive samples always come from distinct reads. The file stays
-// open between reads: re-reading from offset 0 is cheaper than opening it again.
-class ProcStatReads {
+// share by the rule of ReadSharing. The file stays open between reads: re-reading from offset 0
+// is cheaper than opening it again. Made with std::make_shared: the sources it hands out keep it
+// alive.
+class ProcStatReads final : public CounterReads,
+                            public std::enable_shared_from_this<ProcStatReads> {
  public:
-  static constexpr std::int64_t kShareWindowNs = 20'000'000;
-  using Clock = std::function<std::int64_t()>;  // monotonic nanoseconds
-
-  explicit ProcStatReads(std::string root = {}, Clock clock = {});
-  ~ProcStatReads();
+  explicit ProcStatReads(std::string root = {}, ReadSharing::Clock clock = {});
+  ~ProcStatReads() override;
   ProcStatReads(const ProcStatReads&) = delete;
   ProcStatReads& operator=(const ProcStatReads&) = delete;
 
-  // The times of a read the caller has not had yet: the last one when it is recent and its
-  // generation differs from `generation`, otherwise a fresh one. `generation` becomes the read's.
-  // Null when the file cannot be read or parsed (and nothing is shared until a read succeeds).
+  std::unique_ptr<NtCounters> NewCounters() override;
+
+  // The times of a read the caller whose last read is `generation` has not had yet (see
+  // ReadSharing::Take); `generation` becomes the read's. Null when the file cannot be read or
+  // parsed.
   const ProcStatTimes* Read(std::uint64_t& generation);
+  // Reads of the file that succeeded so far; a shared one counts once.
+  std::uint64_t ReadsMade() const { return sharing_.ReadsMade(); }
 
  private:
   bool ReadFile();
 
   std::string path_;
-  Clock clock_;
+  ReadSharing sharing_;
   int fd_ = -1;
   std::string buffer_;  // grows to the file's cpu block once, then is reused
   std::size_t length_ = 0;
   std::optional<ProcStatTimes> times_;
-  std::int64_t readAt_ = 0;
-  std::uint64_t generation_ = 0;
 };
 
 class ProcStatCounters final : public NtCounters {

@@ -5,7 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 
 namespace vel {
 
@@ -13,6 +16,13 @@ namespace {
 constexpr std::size_t kFirstBufferSize = 4096;
 // Far beyond any real cpu block; a file that keeps growing past it is not one we understand.
 constexpr std::size_t kMaxBufferSize = std::size_t{16} << 20;
+
+std::int64_t MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace
 
 bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
@@ -36,16 +46,9 @@ bool ReadProcStatFd(int fd, std::string& buffer, std::size_t& length) {
   return true;
 }
 
-ProcStatReads::ProcStatReads(std::string root, Clock clock)
-    : path_(std::move(root) + "/proc/stat"), clock_(std::move(clock)) {
-  if (!clock_) {
-    clock_ = [] {
-      timespec now{};
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    };
-  }
-}
+ProcStatReads::ProcStatReads(std::string root, ReadSharing::Clock clock)
+    : path_(std::move(root) + "/proc/stat"),
+      sharing_(clock ? std::move(clock) : ReadSharing::Clock(MonotonicNow)) {}
 
 ProcStatReads::~ProcStatReads() {
   if (fd_ >= 0) close(fd_);
@@ -70,19 +73,18 @@ bool ProcStatReads::ReadFile() {
   return ok;
 }
 
+std::unique_ptr<NtCounters> ProcStatReads::NewCounters() {
+  return std::make_unique<ProcStatCounters>(shared_from_this());
+}
+
 const ProcStatTimes* ProcStatReads::Read(std::uint64_t& generation) {
-  const std::int64_t now = clock_();
-  if (times_ && generation != generation_ && now - readAt_ >= 0 && now - readAt_ < kShareWindowNs) {
-    generation = generation_;
-    return &*times_;
-  }
-  times_.reset();
-  if (!ReadFile()) return nullptr;
-  times_ = ParseProcStat(std::string_view(buffer_.data(), length_));
-  if (!times_) return nullptr;
-  readAt_ = now;
-  generation = ++generation_;
-  return &*times_;
+  const bool ok = sharing_.Take(generation, [this] {
+    times_.reset();
+    if (!ReadFile()) return false;
+    times_ = ParseProcStat(std::string_view(buffer_.data(), length_));
+    return times_.has_value();
+  });
+  return ok ? &*times_ : nullptr;
 }
 
 ProcStatCounters::ProcStatCounters(std::string root, long ticksPerSecond)

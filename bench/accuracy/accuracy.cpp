@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "sampling/counter_reads.h"
 #include "sampling/cpu_usage_nt.h"
-#include "sampling/nt_counters.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    vel::clsCPUUsageNT sampler(vel::CreatePlatformCounters());
+    vel::clsCPUUsageNT sampler(vel::CreatePlatformCounterReads()->NewCounters());
     sampler.Initialize();
     Totals before = ReadTotals();
     double sumReading = 0, sumReference = 0, sumError = 0, maxError = 0;

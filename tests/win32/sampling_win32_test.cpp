@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "sampling/counter_reads.h"
 #include "sampling/cpu_usage_nt.h"
 #include "sampling/load_sampler.h"
 #include "sampling/nt_counters.h"
@@ -22,7 +23,7 @@ TEST(SamplingWin32Test, TheSystemIsNtFamily) {
 }
 
 TEST(SamplingWin32Test, KernelCountersAnswerAndMoveForward) {
-  const std::unique_ptr<NtCounters> counters = CreatePlatformCounters();
+  const std::unique_ptr<NtCounters> counters = CreatePlatformCounterReads()->NewCounters();
   std::uint32_t count = 0;
   std::int64_t time1 = 0;
   std::int64_t idle1 = 0;
@@ -46,7 +47,7 @@ TEST(SamplingWin32Test, KernelCountersAnswerAndMoveForward) {
 }
 
 TEST(SamplingWin32Test, PlatformSamplerIsTheNtOneAndReads) {
-  const std::unique_ptr<LoadSampler> sampler = CreatePlatformSampler();
+  const std::unique_ptr<LoadSampler> sampler = CreatePlatformSampler(*CreatePlatformCounterReads());
   ASSERT_NE(dynamic_cast<clsCPUUsageNT*>(sampler.get()), nullptr);
   sampler->Initialize();
   EXPECT_TRUE(sampler->Query().has_value());
@@ -133,7 +134,7 @@ TEST(SamplingWin32Test, WithoutTheGroupsTheBasicCountStands) {
 TEST(SamplingWin32Test, TheSystemsGroupsAgreeWithItsProcessorCount) {
   // A machine of one group: every active processor, as the system counts them all.
   std::uint32_t count = 0;
-  ASSERT_TRUE(CreatePlatformCounters()->ProcessorCount(count));
+  ASSERT_TRUE(CreatePlatformCounterReads()->NewCounters()->ProcessorCount(count));
   EXPECT_EQ(count, GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 }
 

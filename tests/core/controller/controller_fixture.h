@@ -52,7 +52,8 @@ class ControllerTest : public ::testing::Test {
     facts.title = "Velmora";
     app = std::make_unique<Application>(backend, facts);
     ProgramServices services;
-    services.controller.samplers = [this]() -> std::unique_ptr<LoadSampler> {
+    services.controller.samplers =
+        samplerFactory ? *samplerFactory : [this]() -> std::unique_ptr<LoadSampler> {
       return std::make_unique<ScriptedSampler>(samplers);
     };
     services.controller.autostart = autostartOverride
@@ -113,6 +114,7 @@ class ControllerTest : public ::testing::Test {
   std::optional<std::string> settingsPathOverride;
   std::optional<std::string> programDirectory;
   std::unique_ptr<Autostart> autostartOverride;
+  std::optional<SamplerFactory> samplerFactory;  // instead of the scripted samplers
   std::unique_ptr<Application> app;
   std::unique_ptr<Program> program;
 };

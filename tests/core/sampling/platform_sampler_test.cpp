@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "sampling/counter_reads.h"
 #include "sampling/cpu_usage_nt.h"
 #include "sampling/load_sampler.h"
 
@@ -37,7 +38,8 @@ TEST(PlatformTest, LinuxSamplerReadsProcStatAndHoldsNothingUntilAsked) {
   EXPECT_TRUE(IsNtPlatform());
   const std::size_t before = OpenDescriptors();
   {
-    const std::unique_ptr<LoadSampler> sampler = CreatePlatformSampler();
+    const std::unique_ptr<LoadSampler> sampler =
+        CreatePlatformSampler(*CreatePlatformCounterReads());
     ASSERT_NE(dynamic_cast<clsCPUUsageNT*>(sampler.get()), nullptr);
     EXPECT_EQ(OpenDescriptors(), before) << "creating a sampler opened something";
 

@@ -260,20 +260,20 @@ TEST_F(ProcStatFileTest, SamplersTickingTogetherShareOneRead) {
   WriteStat(100, 40, 2);
   ASSERT_EQ(Query(tray).time, 100 * 100'000);
   WriteStat(200, 80, 2);  // the file moves on within the same moment
-  now += ProcStatReads::kShareWindowNs - 1;
+  now += ReadSharing::kWindowNs - 1;
   EXPECT_EQ(Query(graph).time, 100 * 100'000) << "the moment's read is shared";
   EXPECT_EQ(Query(tray).time, 200 * 100'000) << "a sampler's next sample is a new read";
   EXPECT_EQ(Query(graph).time, 200 * 100'000) << "and so is the other one's";
 
   WriteStat(300, 120, 2);
-  now += ProcStatReads::kShareWindowNs;
+  now += ReadSharing::kWindowNs;
   EXPECT_EQ(Query(number).time, 300 * 100'000) << "an old read is not handed out";
 
   {
     std::ofstream out(root_ / "proc/stat", std::ios::trunc);
     out << "garbage\n";
   }
-  now += ProcStatReads::kShareWindowNs;
+  now += ReadSharing::kWindowNs;
   EXPECT_FALSE(Query(tray).ok);
   WriteStat(400, 160, 2);
   const Values after = Query(graph);
