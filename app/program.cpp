@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "about/frm_about.h"
 #include "controller/frm_main.h"
 #include "meters/md_misc.h"
+#include "meters/meter_kinds.h"
 #include "meters/meter_windows.h"
 
 namespace vel {
@@ -33,11 +35,7 @@ struct Program::Forms {
   NoSystemTools noTools;
   UsageHistory history;
   std::unique_ptr<FrmMain> main;
-  std::unique_ptr<FrmBigBar> bigBar;
-  std::unique_ptr<FrmLittleBar> littleBar;
-  std::unique_ptr<FrmGraph> graph;
-  std::unique_ptr<FrmLittleBarGraph> littleBarGraph;
-  std::unique_ptr<FrmNumber> number;
+  std::vector<std::unique_ptr<MeterWindow>> meters;  // one per row of kMeterKinds
   std::unique_ptr<frmAbout> about;
 };
 
@@ -46,11 +44,9 @@ Program::Program(Application& app, ProgramServices services) : forms_(std::make_
   f.services = std::move(services);
   const SamplerFactory samplers = f.services.controller.samplers;  // the controller takes its own
   f.main = std::make_unique<FrmMain>(app, std::move(f.services.controller));
-  f.bigBar = std::make_unique<FrmBigBar>(app, *f.main, samplers, f.history);
-  f.littleBar = std::make_unique<FrmLittleBar>(app, *f.main, samplers, f.history);
-  f.graph = std::make_unique<FrmGraph>(app, *f.main, samplers, f.history);
-  f.littleBarGraph = std::make_unique<FrmLittleBarGraph>(app, *f.main, samplers, f.history);
-  f.number = std::make_unique<FrmNumber>(app, *f.main, samplers, f.history);
+  for (const MeterKind& kind : kMeterKinds) {
+    f.meters.push_back(std::make_unique<MeterWindow>(app, kind, *f.main, samplers, f.history));
+  }
   SystemTools& tools = f.services.tools ? *f.services.tools : f.noTools;
   f.about = std::make_unique<frmAbout>(app, tools, f.services.webPage);
 }

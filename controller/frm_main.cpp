@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "controller/settings_file.h"
 #include "meters/md_misc.h"
+#include "meters/meter_kinds.h"
 #include "platform/atomic_file.h"
 #include "resources/frm_main_layout.h"
 #include "resources/tray_icons.h"
@@ -37,40 +39,18 @@ std::string OptionName(int number) {
   return "Option" + std::to_string(number);
 }
 
-// The five display modes: the option, its meter window, and its menu item.
-struct DisplayMode {
-  int option;
-  const char* window;
-  const char* menuItem;
-};
-constexpr std::array<DisplayMode, 5> kModes{{
-    {6, "FrmBigBar", "MenuShowLarge"},
-    {7, "FrmLittleBar", "MenuLittle"},
-    {8, "FrmGraph", "MenuGraph"},
-    {9, "FrmLittleBarGraph", "MenuLittleWithGraph"},
-    {10, "FrmNumber", "MenuNumbers"},
-}};
-
-// The windows each mode unloads before it shows its own, in this order.
-const std::array<const char*, 4>& UnloadOrder(int option) {
-  static const std::array<std::array<const char*, 4>, 5> orders{{
-      {"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph", "FrmNumber"},
-      {"FrmGraph", "FrmBigBar", "FrmLittleBarGraph", "FrmNumber"},
-      {"FrmLittleBar", "FrmBigBar", "FrmLittleBarGraph", "FrmNumber"},
-      {"FrmLittleBar", "FrmBigBar", "FrmGraph", "FrmNumber"},
-      {"FrmLittleBar", "FrmBigBar", "FrmGraph", "FrmLittleBarGraph"},
-  }};
-  return orders.at(static_cast<std::size_t>(option - 6));
+// The Show submenu: one item per meter window, in the order of their options.
+std::vector<MenuItem> ShowMenuItems() {
+  std::vector<MenuItem> items;
+  for (int option = 6; option <= 10; ++option) {
+    const MeterKind& kind = MeterKindOfOption(option);
+    MenuItem item;
+    item.name = kind.menuItem;
+    item.caption = kind.menuText;
+    items.push_back(std::move(item));
+  }
+  return items;
 }
-
-const DisplayMode& ModeOf(int option) {
-  return kModes.at(static_cast<std::size_t>(option - 6));
-}
-
-// The order in which ApplyRefreshInterval reaches the meter windows, and in which a tray-only
-// start unloads them.
-constexpr std::array<const char*, 5> kMeterOrder{"FrmGraph", "FrmLittleBar", "FrmLittleBarGraph",
-                                                 "FrmNumber", "FrmBigBar"};
 
 // Options 3 to 5 only.
 int SpeedInterval(int option) {
@@ -108,7 +88,7 @@ int NumberIconIndex(std::int32_t reading) {
 }
 
 FrmMain::FrmMain(Application& app, ControllerServices services)
-    : Form(app, FrmMainLayout(), FrmMainMenu()), services_(std::move(services)) {
+    : Form(app, FrmMainLayout(), FrmMainMenu(ShowMenuItems())), services_(std::move(services)) {
   BindTick("tmrRefresh", [this] { tmrRefresh_Timer(); });
   BindMouseMove("Pic1", [this](double x) { pic1_MouseMove(x); });
   BindTrayHost("Pic1", [this](bool present) { TrayHostChanged(present); });
@@ -117,10 +97,10 @@ FrmMain::FrmMain(Application& app, ControllerServices services)
   for (int option = 3; option <= 5; ++option) {
     BindClick(OptionName(option), [this, option] { SpeedClick(option); });
   }
-  for (const DisplayMode& mode : kModes) {
-    const int option = mode.option;
+  for (const MeterKind& kind : kMeterKinds) {
+    const int option = kind.option;
     BindClick(OptionName(option), [this, option] { DisplayModeClick(option); });
-    BindClick(mode.menuItem, [this, option] { ShowModeFromMenu(option); });
+    BindClick(kind.menuItem, [this, option] { ShowModeFromMenu(option); });
   }
   BindClick("MenuSettings", [this] { Show(); });
   BindClick("menuabout", [this] {
@@ -148,16 +128,22 @@ int FrmMain::Check1Value() {
 
 void FrmMain::ApplyRefreshInterval(int ms) {
   timer("tmrRefresh").SetInterval(ms);
-  for (const char* name : kMeterOrder) {
+  for (const MeterKind& kind : kMeterKinds) {
+    Form& meter = MeterForm(kind);
     // Setting the interval loads a window that is not loaded; one that cannot be loaded must
     // not keep the others from their interval.
-    Step([&] { MeterForm(name).timer("Timer1").SetInterval(ms); });
+    Step([&] { meter.timer("Timer1").SetInterval(ms); });
   }
 }
 
-Form& FrmMain::MeterForm(const std::string& name) {
-  Form* form = App().FindForm(name);
-  if (!form) throw std::runtime_error("no window " + name);
+Form& FrmMain::MeterForm(const MeterKind& kind) {
+  // Every kind has its window (the program builds one per row); a missing one is a slip in
+  // the wiring, never a step that may quietly fail.
+  Form* form = App().FindForm(kind.form);
+  if (!form) {
+    std::fprintf(stderr, "velmora: no meter window %s\n", kind.form);
+    std::abort();
+  }
   return *form;
 }
 
@@ -195,8 +181,9 @@ void FrmMain::Form_Load() {
   Step([&] { tmrRefresh_Timer(); });
   Step([&] {
     if (check("Check3").Value() != 1) return;
-    for (const char* name : kMeterOrder) {
-      Step([&] { MeterForm(name).Unload(); });
+    for (const MeterKind& kind : kMeterKinds) {
+      Form& meter = MeterForm(kind);
+      Step([&] { meter.Unload(); });
     }
     App().DoEvents();
   });
@@ -316,11 +303,14 @@ void FrmMain::DisplayModeClick(int option) {
   bool selected = false;
   Step([&] { selected = OptionSelected(option); });
   if (!selected) return;
-  for (const char* name : UnloadOrder(option)) {
-    Step([&] { MeterForm(name).Unload(); });
+  const MeterKind& shown = MeterKindOfOption(option);
+  for (MeterId id : shown.unloads) {
+    Form& meter = MeterForm(MeterKindOf(id));
+    Step([&] { meter.Unload(); });
   }
   Step([&] { App().DoEvents(); });
-  Step([&] { MeterForm(ModeOf(option).window).Show(); });
+  Form& meter = MeterForm(shown);
+  Step([&] { meter.Show(); });
   Step([&] { SetModeChecks(option); });
 }
 
@@ -333,7 +323,7 @@ void FrmMain::ShowModeFromMenu(int option) {
 }
 
 void FrmMain::SetModeChecks(int option) {
-  for (const DisplayMode& mode : kModes) menu(mode.menuItem).checked = mode.option == option;
+  for (const MeterKind& kind : kMeterKinds) menu(kind.menuItem).checked = kind.option == option;
   ExportTrayMenu("mnufile");
 }
 

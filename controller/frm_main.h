@@ -10,6 +10,7 @@
 #include <string>
 
 #include "meters/meter_host.h"
+#include "meters/meter_kinds.h"
 #include "platform/autostart.h"
 #include "sampling/load_sampler.h"
 #include "toolkit/backend.h"
@@ -81,7 +82,7 @@ class FrmMain : public Form, public MeterHost {
   void ApplyPhase();
   void SetModeChecks(int option);
   void ShowForMissingTray();
-  Form& MeterForm(const std::string& name);
+  Form& MeterForm(const MeterKind& kind);
 
   ControllerServices services_;
   std::string settingsPath_;

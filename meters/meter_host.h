@@ -12,7 +12,7 @@ class MeterHost {
   // Check box 1 ("on top"): 0, 1 or 2.
   virtual int Check1Value() = 0;
   // Gives the interval to the controller's timer and to every meter window's timer, in the
-  // order FrmGraph, FrmLittleBar, FrmLittleBarGraph, FrmNumber, FrmBigBar.
+  // order of kMeterKinds (meters/meter_kinds.h).
   virtual void ApplyRefreshInterval(int ms) = 0;
 };
 

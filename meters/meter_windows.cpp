@@ -3,34 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "resources/meter_layouts.h"
-
 namespace vel {
 
 namespace {
 
-void DrawBigBarOn(Form& f, std::int32_t reading, UsageHistory&) {
-  DrawBigBar(reading, f.picture("picUsage"));
+FormLayout NamedLayout(const MeterKind& kind) {
+  FormLayout layout = kind.layout();
+  layout.name = kind.form;
+  return layout;
 }
-
-void DrawLittleBarOn(Form& f, std::int32_t reading, UsageHistory&) {
-  DrawLittleBar(reading, f.picture("picUsage"));
-}
-
-void DrawGraphOn(Form& f, std::int32_t reading, UsageHistory& history) {
-  DrawGraph(reading, f.picture("picGraph"), history);
-}
-
-void DrawLittleBarWithGraphOn(Form& f, std::int32_t reading, UsageHistory& history) {
-  DrawLittleBarWithGraph(reading, f.picture("picUsage"), f.picture("picGraph"), history);
-}
-
-// The only differences between the five windows: their layout and what a tick draws.
-const MeterKind kBigBar{BigBarLayout, DrawBigBarOn};
-const MeterKind kLittleBar{LittleBarLayout, DrawLittleBarOn};
-const MeterKind kGraph{GraphLayout, DrawGraphOn};
-const MeterKind kLittleBarGraph{LittleBarGraphLayout, DrawLittleBarWithGraphOn};
-const MeterKind kNumber{NumberLayout, nullptr};  // the label is the whole display
 
 // Position options 11 to 17 in the order they are tested.
 enum class Vertical { Center, Top, Bottom };
@@ -53,7 +34,7 @@ constexpr float kLowerMargin = 500;
 
 MeterWindow::MeterWindow(Application& app, const MeterKind& kind, MeterHost& host,
                          SamplerFactory samplers, UsageHistory& history)
-    : Form(app, kind.layout()),
+    : Form(app, NamedLayout(kind)),
       kind_(kind),
       host_(host),
       samplers_(std::move(samplers)),
@@ -128,25 +109,5 @@ void MeterWindow::Timer1_Timer() {
   App().DoEvents();
   App().DoEvents();
 }
-
-FrmBigBar::FrmBigBar(Application& app, MeterHost& host, SamplerFactory samplers,
-                     UsageHistory& history)
-    : MeterWindow(app, kBigBar, host, std::move(samplers), history) {}
-
-FrmLittleBar::FrmLittleBar(Application& app, MeterHost& host, SamplerFactory samplers,
-                           UsageHistory& history)
-    : MeterWindow(app, kLittleBar, host, std::move(samplers), history) {}
-
-FrmGraph::FrmGraph(Application& app, MeterHost& host, SamplerFactory samplers,
-                   UsageHistory& history)
-    : MeterWindow(app, kGraph, host, std::move(samplers), history) {}
-
-FrmLittleBarGraph::FrmLittleBarGraph(Application& app, MeterHost& host, SamplerFactory samplers,
-                                     UsageHistory& history)
-    : MeterWindow(app, kLittleBarGraph, host, std::move(samplers), history) {}
-
-FrmNumber::FrmNumber(Application& app, MeterHost& host, SamplerFactory samplers,
-                     UsageHistory& history)
-    : MeterWindow(app, kNumber, host, std::move(samplers), history) {}
 
 }  // namespace vel

@@ -1,27 +1,22 @@
-// The five meter windows. They share one behaviour (MeterWindow): on load they take the refresh
-// speed (which loads the other meter windows too), place themselves and make their own sampler;
-// on activation they go on top when asked; on every tick they read, draw and label.
+// The five meter windows, one MeterWindow of each kind of kMeterKinds. They share one
+// behaviour: on load they take the refresh speed (which loads the other meter windows too),
+// place themselves and make their own sampler; on activation they go on top when asked; on
+// every tick they read, draw and label.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "meters/md_misc.h"
 #include "meters/meter_host.h"
+#include "meters/meter_kinds.h"
 #include "sampling/load_sampler.h"
 #include "toolkit/form.h"
 
 namespace vel {
 
-// What sets one meter window apart from the others.
-struct MeterKind {
-  FormLayout (*layout)();
-  // Draws a shown reading (already held to 0..100); null for the bare number.
-  void (*draw)(Form& form, std::int32_t reading, UsageHistory& history);
-};
-
 class MeterWindow : public Form {
  public:
+  // The window is named kind.form.
   MeterWindow(Application& app, const MeterKind& kind, MeterHost& host, SamplerFactory samplers,
               UsageHistory& history);
 
@@ -44,32 +39,6 @@ class MeterWindow : public Form {
   SamplerFactory samplers_;
   UsageHistory& history_;
   std::unique_ptr<LoadSampler> sampler_;
-};
-
-class FrmBigBar : public MeterWindow {
- public:
-  FrmBigBar(Application& app, MeterHost& host, SamplerFactory samplers, UsageHistory& history);
-};
-
-class FrmLittleBar : public MeterWindow {
- public:
-  FrmLittleBar(Application& app, MeterHost& host, SamplerFactory samplers, UsageHistory& history);
-};
-
-class FrmGraph : public MeterWindow {
- public:
-  FrmGraph(Application& app, MeterHost& host, SamplerFactory samplers, UsageHistory& history);
-};
-
-class FrmLittleBarGraph : public MeterWindow {
- public:
-  FrmLittleBarGraph(Application& app, MeterHost& host, SamplerFactory samplers,
-                    UsageHistory& history);
-};
-
-class FrmNumber : public MeterWindow {
- public:
-  FrmNumber(Application& app, MeterHost& host, SamplerFactory samplers, UsageHistory& history);
 };
 
 }  // namespace vel

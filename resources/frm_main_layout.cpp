@@ -129,15 +129,9 @@ FormLayout FrmMainLayout() {
   return f;
 }
 
-MenuItem FrmMainMenu() {
+MenuItem FrmMainMenu(std::vector<MenuItem> showItems) {
   MenuItem show = Item("MenuShow", "Show");
-  show.items = {
-      Item("MenuShowLarge", "Show Large Bar"),
-      Item("MenuLittle", "Show Little Bar"),
-      Item("MenuGraph", "Show Graph"),
-      Item("MenuLittleWithGraph", "Show Little Bar With Graph"),
-      Item("MenuNumbers", "Show Numbers Only"),
-  };
+  show.items = std::move(showItems);
   for (MenuItem& mode : show.items) mode.checkable = true;
   MenuItem file = Item("mnufile", "File");
   file.items = {

@@ -2,6 +2,8 @@
 // hidden menu is the tray icon's pop-up menu.
 #pragma once
 
+#include <vector>
+
 #include "toolkit/layout.h"
 
 namespace vel {
@@ -13,7 +15,8 @@ constexpr int kTrayLoginWaitMs = 15000;
 
 // Each call builds a fresh layout; the form copies it.
 FormLayout FrmMainLayout();
-// mnufile ("File") with the Show submenu, Settings, About and Exit.
-MenuItem FrmMainMenu();
+// mnufile ("File") with the Show submenu (its items given: one per meter window), Settings,
+// About and Exit.
+MenuItem FrmMainMenu(std::vector<MenuItem> showItems);
 
 }  // namespace vel

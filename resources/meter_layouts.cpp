@@ -46,9 +46,8 @@ ControlLayout CpuLabel(const std::string& container, int left, int top, int widt
   return c;
 }
 
-FormLayout Meter(const std::string& name, const std::string& caption, int width, int height) {
+FormLayout Meter(const std::string& caption, int width, int height) {
   FormLayout f;
-  f.name = name;
   f.caption = caption;
   f.clientWidth = width;
   f.clientHeight = height;
@@ -65,28 +64,28 @@ FormLayout Meter(const std::string& name, const std::string& caption, int width,
 }  // namespace
 
 FormLayout BigBarLayout() {
-  FormLayout f = Meter("FrmBigBar", " ", 945, 5025);
+  FormLayout f = Meter(" ", 945, 5025);
   f.controls = {Timer1(), Picture("picUsage", 0, 990, 5055, false),
                 CpuLabel("picUsage", 0, 4680, 930)};
   return f;
 }
 
 FormLayout LittleBarLayout() {
-  FormLayout f = Meter("FrmLittleBar", " ", 960, 945);
+  FormLayout f = Meter(" ", 960, 945);
   f.controls = {Timer1(), Picture("picUsage", 0, 990, 975, false),
                 CpuLabel("picUsage", 0, 600, 930)};
   return f;
 }
 
 FormLayout GraphLayout() {
-  FormLayout f = Meter("FrmGraph", " ", 3585, 975);
+  FormLayout f = Meter(" ", 3585, 975);
   f.controls = {Timer1(), Picture("picGraph", 0, 3615, 975, true),
                 CpuLabel("picGraph", 1560, 0, 570)};
   return f;
 }
 
 FormLayout LittleBarGraphLayout() {
-  FormLayout f = Meter("FrmLittleBarGraph", "", 4545, 945);
+  FormLayout f = Meter("", 4545, 945);
   // The two pictures overlap by 30 twips; either may lie on top there.
   f.controls = {Timer1(), Picture("picGraph", 960, 3615, 975, true),
                 Picture("picUsage", 0, 990, 975, false), CpuLabel("picUsage", 0, 600, 930)};
@@ -94,7 +93,7 @@ FormLayout LittleBarGraphLayout() {
 }
 
 FormLayout NumberLayout() {
-  FormLayout f = Meter("FrmNumber", "", 585, 225);
+  FormLayout f = Meter("", 585, 225);
   f.font = FontSpec{};  // the toolkit's default font
   f.hasBackColor = true;
   f.backColor = kBlack;

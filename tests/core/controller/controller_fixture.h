@@ -98,9 +98,8 @@ class ControllerTest : public ::testing::Test {
   }
   std::vector<std::string> CheckedModeItems() {
     std::vector<std::string> names;
-    for (const char* item :
-         {"MenuShowLarge", "MenuLittle", "MenuGraph", "MenuLittleWithGraph", "MenuNumbers"}) {
-      if (Main().menu(item).checked) names.push_back(item);
+    for (const MeterKind& kind : kMeterKinds) {
+      if (Main().menu(kind.menuItem).checked) names.emplace_back(kind.menuItem);
     }
     return names;
   }

@@ -60,11 +60,17 @@ class MeterTest : public ::testing::Test {
   FakeHost host{app};
   UsageHistory history;
   std::map<std::string, SamplerScript> samplers;
-  FrmBigBar bigBar{app, host, Samplers("FrmBigBar"), history};
-  FrmLittleBar littleBar{app, host, Samplers("FrmLittleBar"), history};
-  FrmGraph graph{app, host, Samplers("FrmGraph"), history};
-  FrmLittleBarGraph littleBarGraph{app, host, Samplers("FrmLittleBarGraph"), history};
-  FrmNumber number{app, host, Samplers("FrmNumber"), history};
+  std::vector<std::unique_ptr<MeterWindow>> windows = [this] {
+    std::vector<std::unique_ptr<MeterWindow>> made;
+    for (const MeterKind& kind : kMeterKinds)
+      made.push_back(std::make_unique<MeterWindow>(app, kind, host, Samplers(kind.form), history));
+    return made;
+  }();
+  MeterWindow& bigBar = Meter("FrmBigBar");
+  MeterWindow& littleBar = Meter("FrmLittleBar");
+  MeterWindow& graph = Meter("FrmGraph");
+  MeterWindow& littleBarGraph = Meter("FrmLittleBarGraph");
+  MeterWindow& number = Meter("FrmNumber");
 };
 
 }  // namespace vel::test

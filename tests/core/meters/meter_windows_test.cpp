@@ -158,8 +158,7 @@ TEST_F(MeterTest, EachWindowDrawsWithItsOwnRoutine) {
   // and draw nothing below their 11 segments.
   EXPECT_EQ(bigBar.picture("picUsage").Picture().Pixel(30, 302), kSegmentLit);
   EXPECT_EQ(bigBar.picture("picUsage").Picture().Pixel(30, 5), kSegmentLit);
-  for (MeterWindow* w :
-       {static_cast<MeterWindow*>(&littleBar), static_cast<MeterWindow*>(&littleBarGraph)}) {
+  for (MeterWindow* w : {&littleBar, &littleBarGraph}) {
     EXPECT_EQ(w->picture("picUsage").Picture().Pixel(30, 5), kSegmentLit) << w->Name();
     EXPECT_EQ(w->picture("picUsage").Picture().Pixel(30, 38), kBlack) << w->Name();
   }
