@@ -15,9 +15,9 @@
 namespace vel {
 
 // Reads of root + "/proc/stat" (root empty: the real one) that several samplers of one process
-// share by the rule of ReadSharing. The file stays open between reads: re-reading from offset 0
-// is cheaper than opening it again. Made with std::make_shared: the sources it hands out keep it
-// alive.
+// share by the rule of ReadSharing on `clock` (empty: the system's monotonic clock). The file
+// stays open between reads: re-reading from offset 0 is cheaper than opening it again. Made with
+// std::make_shared: the sources it hands out keep it alive.
 class ProcStatReads final : public CounterReads,
                             public std::enable_shared_from_this<ProcStatReads> {
  public:
