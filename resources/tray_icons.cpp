@@ -3,7 +3,6 @@
 #include <array>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace vel {
 namespace {
@@ -86,28 +85,29 @@ Canvas MakeNumberIcon(int value) {
   return c;
 }
 
-const Canvas& IL1(int index) {
-  static const std::vector<Canvas> list = [] {
-    std::vector<Canvas> v;
-    for (int n = 1; n <= kColorIconCount; ++n) v.push_back(MakeColorIcon(n));
-    return v;
-  }();
-  if (index < 1 || index > kColorIconCount) {
-    throw std::out_of_range("IL1 index " + std::to_string(index));
+namespace {
+
+// A list whose pictures are drawn the first time they are asked for: most runs show a few of
+// them. A drawn picture keeps its place for the rest of the run (the tray record borrows it).
+template <int Count, Canvas (*Make)(int)>
+const Canvas& DrawnOnDemand(int position, int first, const char* name) {
+  static std::array<Canvas, Count> list;
+  if (position < 1 || position > Count) {
+    throw std::out_of_range(std::string(name) + " index " + std::to_string(position));
   }
-  return list[index - 1];
+  Canvas& picture = list[position - 1];
+  if (picture.Width() == 0) picture = Make(first + position - 1);
+  return picture;
+}
+
+}  // namespace
+
+const Canvas& IL1(int index) {
+  return DrawnOnDemand<kColorIconCount, MakeColorIcon>(index, 1, "IL1");
 }
 
 const Canvas& IL2(int index) {
-  static const std::vector<Canvas> list = [] {
-    std::vector<Canvas> v;
-    for (int value = 0; value < kNumberIconCount; ++value) v.push_back(MakeNumberIcon(value));
-    return v;
-  }();
-  if (index < 1 || index > kNumberIconCount) {
-    throw std::out_of_range("IL2 index " + std::to_string(index));
-  }
-  return list[index - 1];
+  return DrawnOnDemand<kNumberIconCount, MakeNumberIcon>(index, 0, "IL2");
 }
 
 const Canvas& ColorPreview() {

@@ -14,8 +14,8 @@ constexpr int kNumberIconCount = 101;  // IL2, positions 1..101, position k show
 Canvas MakeColorIcon(int n);
 Canvas MakeNumberIcon(int value);
 
-// The image lists, made once and kept for the whole run (the tray record borrows them).
-// Indexed from 1; out of range is std::out_of_range.
+// The image lists: each picture drawn when first asked for, then kept for the whole run (the
+// tray record borrows them). Indexed from 1; out of range is std::out_of_range.
 const Canvas& IL1(int index);
 const Canvas& IL2(int index);
 

@@ -571,7 +571,7 @@ class TrayTest : public QtBackendTest {
   Canvas red{16, 16, Rgb{255, 0, 0}};
 };
 
-TEST_F(TrayTest, TipEndsAtItsFirstNulAndPicturesAreConvertedOnce) {
+TEST_F(TrayTest, TipEndsAtItsFirstNulAndOnlyThePictureOnShowStaysConverted) {
   ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(nullptr, "")));
   ASSERT_NE(backend.Tray(), nullptr);
   EXPECT_EQ(backend.TrayConversions(), 0);
@@ -584,11 +584,13 @@ TEST_F(TrayTest, TipEndsAtItsFirstNulAndPicturesAreConvertedOnce) {
   }
   EXPECT_EQ(backend.TrayConversions(), 1) << "the same picture is not converted per tick";
   backend.NotifyIcon(TrayOp::Modify, Record(&red, "CPU Usage: 99%"));
-  backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 5%"));
   EXPECT_EQ(backend.TrayConversions(), 2);
-  green.SetPixel(0, 0, kBlack);  // a picture that changed is converted again
+  // Red replaced green's icon: a picture shown before is made again, never kept for the run.
   backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 5%"));
   EXPECT_EQ(backend.TrayConversions(), 3);
+  green.SetPixel(0, 0, kBlack);  // a picture that changed is converted again
+  backend.NotifyIcon(TrayOp::Modify, Record(&green, "CPU Usage: 5%"));
+  EXPECT_EQ(backend.TrayConversions(), 4);
   EXPECT_EQ(backend.Tray()->icon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::black));
 }
 

@@ -576,7 +576,7 @@ TEST_F(TrayRetryTest, TaskbarCreatedAddsTheIconAgainUntilItIsTaken) {
   EXPECT_TRUE(shell.calls.empty());
 }
 
-TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {
+TEST_F(Win32BackendTest, TheTrayKeepsOnlyTheIconOnShow) {
   Canvas green(16, 16, Rgb{0, 255, 0}), red(20, 20, Rgb{255, 0, 0});
   green.Clear();
   red.Clear();
@@ -584,22 +584,27 @@ TEST_F(Win32BackendTest, EachPictureBecomesOneIconForTheWholeRun) {
   data.uID = 1;
   data.uFlags = 7;
   backend.NotifyIcon(TrayOp::Add, data);  // no picture yet: no icon
-  EXPECT_EQ(backend.CachedIconCount(), 0u);
-  HICON first = backend.IconFor(&green);
-  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(backend.TrayIconsMade(), 0);
+  data.hIcon = &green;
+  for (int tick = 0; tick < 5; ++tick) backend.NotifyIcon(TrayOp::Modify, data);
+  EXPECT_EQ(backend.TrayIconsMade(), 1) << "the same picture is not made again per tick";
   for (int tick = 0; tick < 200; ++tick) {
     data.hIcon = tick % 2 ? &green : &red;
     backend.NotifyIcon(TrayOp::Modify, data);
   }
-  EXPECT_EQ(backend.CachedIconCount(), 2u);
-  EXPECT_EQ(backend.IconFor(&green), first);
+  // Every change made a fresh icon and released the one before: no icon per picture shown.
+  EXPECT_EQ(backend.TrayIconsMade(), 201);
+  EXPECT_EQ(backend.CachedIconCount(), 0u) << "window icons are kept apart";
+  HICON shown = backend.TrayIconFor(&green);
+  EXPECT_EQ(backend.TrayIconFor(&green), shown);
   ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(backend.IconFor(&red), &info));
+  ASSERT_TRUE(GetIconInfo(backend.TrayIconFor(&red), &info));
   BITMAP bm{};
   GetObjectW(info.hbmColor, sizeof(bm), &bm);
   EXPECT_EQ(bm.bmWidth, backend.TrayIconSize());  // the shell's size, not the picture's 20
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
+  EXPECT_EQ(GetIconInfo(shown, &info), FALSE) << "the replaced icon is destroyed";
   backend.NotifyIcon(TrayOp::Delete, data);
 }
 

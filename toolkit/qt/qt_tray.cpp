@@ -310,13 +310,13 @@ QIcon QtTray::HostIcon(const Canvas& picture) {
 }
 
 const QIcon& QtTray::IconFor(const Canvas* picture) {
-  CachedIcon& cached = icons_[picture];
-  if (cached.icon.isNull() || cached.version != picture->Version()) {
-    cached.icon = HostIcon(*picture);
-    cached.version = picture->Version();
+  if (iconShown_.isNull() || picture != iconPicture_ || iconVersion_ != picture->Version()) {
+    iconShown_ = HostIcon(*picture);
+    iconPicture_ = picture;
+    iconVersion_ = picture->Version();
     ++conversions_;
   }
-  return cached.icon;
+  return iconShown_;
 }
 
 void QtTray::Apply(const TrayIconData& data, bool force) {
@@ -379,6 +379,8 @@ bool QtTray::NotifyIcon(TrayOp op, const TrayIconData& data) {
       }
       shownPicture_ = nullptr;
       shownTip_.clear();
+      iconShown_ = QIcon();  // no host asks for it any more
+      iconPicture_ = nullptr;
       return true;
   }
   return false;

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "toolkit/backend.h"
 
@@ -86,11 +85,11 @@ class QtTray : public QObject {
   std::unique_ptr<QDBusServiceWatcher> sniWatch_;
   std::unique_ptr<x11::TrayWatch> xembedWatch_;
 
-  struct CachedIcon {
-    std::uint64_t version = 0;
-    QIcon icon;
-  };
-  std::unordered_map<const Canvas*, CachedIcon> icons_;
+  // Only the picture on show: a host asks again only for the icon it has now, and every
+  // picture the program ever showed would otherwise stay converted for the whole run.
+  const Canvas* iconPicture_ = nullptr;
+  std::uint64_t iconVersion_ = 0;
+  QIcon iconShown_;
   // A fresh icon paints its picture again on each tick until its tray window is on screen: a
   // first paint made before the host embedded it can be lost, and a steady reading would
   // never give the picture again.

@@ -47,6 +47,7 @@ Win32Backend::~Win32Backend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   if (host_) ::DestroyWindow(host_);
   for (auto& [canvas, cached] : icons_) DestroyIcon(cached.icon);
+  if (trayIcon_.icon) DestroyIcon(trayIcon_.icon);
 }
 
 int Win32Backend::Run() {

@@ -60,8 +60,12 @@ class Win32Backend : public Backend {
   bool TrayIconShown() const { return trayAdded_; }
   bool TrayAddPending() const { return trayPending_; }
   std::size_t CachedIconCount() const { return icons_.size(); }
-  // The HICON made for a picture (made on first use, then the same handle every time).
+  // The HICON made for a window's picture (made on first use, then the same handle every time).
   HICON IconFor(const Canvas* picture);
+  // The tray's icon for a picture: only the one on show is kept, so a picture shown before is
+  // made again.
+  HICON TrayIconFor(const Canvas* picture);
+  int TrayIconsMade() const { return trayIconsMade_; }
 
   // Backend
   void SetEvents(BackendEvents* events) override { events_ = events; }
@@ -157,6 +161,11 @@ class Win32Backend : public Backend {
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
   std::map<int, NativeControl*> controls_;  // owned by their window
   std::map<const Canvas*, CachedIcon> icons_;
+  // The tray's picture changes with the load; the shell keeps its own copy of each icon it is
+  // given, so only the one on show is kept here.
+  const Canvas* trayPicture_ = nullptr;
+  CachedIcon trayIcon_;
+  int trayIconsMade_ = 0;
   std::map<std::wstring, ScopedGdiObj<HFONT>> fonts_;
   // The notification icon: the latest record the runtime gave, and whether the shell has it.
   TrayIconData tray_{};

@@ -22,16 +22,12 @@ int Win32Backend::TrayIconSize() const {
   return size > 0 ? size : 16;
 }
 
-HICON Win32Backend::IconFor(const Canvas* original) {
-  if (!original || original->Width() <= 0 || original->Height() <= 0) return nullptr;
-  // Made at the shell's small-icon size by whole-pixel repetition, so the shell never scales
-  // it (a 20-pixel gauge shrunk to 16 loses rows).
-  const int size = TrayIconSize();
-  auto it = icons_.find(original);
-  if (it != icons_.end() && it->second.version == original->Version() && it->second.size == size) {
-    return it->second.icon;
-  }
-  const Canvas slotted = IconForSlot(*original, size);
+namespace {
+
+// A picture made at the shell's small-icon size by whole-pixel repetition, so the shell never
+// scales it (a 20-pixel gauge shrunk to 16 loses rows).
+HICON MakeIcon(const Canvas& original, int size) {
+  const Canvas slotted = IconForSlot(original, size);
   const Canvas* picture = &slotted;
   const int w = picture->Width(), h = picture->Height();
   BITMAPV5HEADER bi{};
@@ -61,10 +57,41 @@ HICON Win32Backend::IconFor(const Canvas* original) {
   }
   const ScopedGdiObj<HBITMAP> monochrome(CreateBitmap(w, h, 1, 1, mask.data()));
   ICONINFO info{TRUE, 0, 0, monochrome.get(), color.get()};
-  HICON icon = CreateIconIndirect(&info);  // copies both bitmaps
+  return CreateIconIndirect(&info);  // copies both bitmaps
+}
+
+bool Drawable(const Canvas* picture) {
+  return picture && picture->Width() > 0 && picture->Height() > 0;
+}
+
+}  // namespace
+
+HICON Win32Backend::IconFor(const Canvas* original) {
+  if (!Drawable(original)) return nullptr;
+  const int size = TrayIconSize();
+  auto it = icons_.find(original);
+  if (it != icons_.end() && it->second.version == original->Version() && it->second.size == size) {
+    return it->second.icon;
+  }
+  HICON icon = MakeIcon(*original, size);
   if (it != icons_.end()) DestroyIcon(it->second.icon);
   icons_[original] = CachedIcon{icon, original->Version(), size};
   return icon;
+}
+
+HICON Win32Backend::TrayIconFor(const Canvas* original) {
+  if (!Drawable(original)) return nullptr;
+  const int size = TrayIconSize();
+  if (original == trayPicture_ && trayIcon_.icon && trayIcon_.version == original->Version() &&
+      trayIcon_.size == size) {
+    return trayIcon_.icon;
+  }
+  // The shell copied the old icon when it took the last request, which has returned.
+  if (trayIcon_.icon) DestroyIcon(trayIcon_.icon);
+  trayIcon_ = CachedIcon{MakeIcon(*original, size), original->Version(), size};
+  ++trayIconsMade_;
+  trayPicture_ = original;
+  return trayIcon_.icon;
 }
 
 NOTIFYICONDATAW Win32Backend::TrayRecord() {
@@ -75,7 +102,7 @@ NOTIFYICONDATAW Win32Backend::TrayRecord() {
   static_assert(NIF_MESSAGE == kTrayMessage && NIF_ICON == kTrayIcon && NIF_TIP == kTrayTip);
   nid.uFlags = tray_.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
   nid.uCallbackMessage = kTrayCallback;
-  nid.hIcon = IconFor(tray_.hIcon);
+  nid.hIcon = TrayIconFor(tray_.hIcon);
   // The runtime's tip is NUL-ended and padded; only the text before the NUL is shown.
   const std::size_t len = strnlen(tray_.szTip.data(), tray_.szTip.size());
   const std::wstring tip = Widen(std::string_view(tray_.szTip.data(), len));
