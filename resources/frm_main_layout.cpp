@@ -121,7 +121,8 @@ FormLayout FrmMainLayout() {
   trayWait.value = 0;  // enabled by the load step
   c.push_back(trayWait);
   // Decoration: the side picture is taller than the window and is cut off by it.
-  c.push_back(Image("Image3", {}, 4080, 0, 1110, 7755, &SidePicture()));
+  c.push_back(Image("Image3", {}, 4080, 0, 1110, 7755, nullptr));
+  c.back().drawPicture = SidePicture;  // drawn when the settings window is first shown
   c.push_back(Line("Line3", 120, 5280, 3960, 5280));
   c.push_back(Line("Line4", 240, 2160, 240, 3600));
   c.push_back(Line("Line5", 3720, 2160, 3720, 3600));

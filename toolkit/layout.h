@@ -52,8 +52,14 @@ struct ControlLayout {
   int lineWidth = 1;                // line, pixels
   FontSpec font;                    // empty face: the window's font
   const Canvas* picture = nullptr;  // image or picture box content (resources own it)
-  bool isDefault = false;           // button pressed by Enter
-  bool isCancel = false;            // button pressed by Esc
+  // An image's content made only when a back end first needs it (a large picture of a window
+  // that most runs never show); resources own it. Used instead of picture.
+  const Canvas& (*drawPicture)() = nullptr;
+  bool isDefault = false;  // button pressed by Enter
+  bool isCancel = false;   // button pressed by Esc
+
+  const Canvas* Picture() const { return drawPicture ? &drawPicture() : picture; }
+  bool HasPicture() const { return drawPicture || picture; }
 };
 
 // A control of a kind at a place (twips, in its container); every other field keeps its default.

@@ -335,6 +335,39 @@ TEST_F(QtBackendTest, CanvasReachesThePictureBoxInsideItsBorder) {
   EXPECT_EQ(shot.pixelColor(2 + 6, 2 + 11), QColor(0, 255, 0));
 }
 
+// A large picture of a window most runs never show is drawn only when the window is first shown,
+// and then shows as any other picture.
+int drawnOnShow = 0;
+const Canvas& CountedPicture() {
+  static const Canvas picture = [] {
+    Canvas c(8, 6, Rgb{0, 0, 255});
+    c.Clear();
+    c.SetPixel(7, 5, Rgb{255, 0, 0});
+    return c;
+  }();
+  ++drawnOnShow;
+  return picture;
+}
+
+TEST_F(QtBackendTest, ImageDrawnOnDemandWaitsForTheFirstShowing) {
+  FormLayout lazy = DemoLayout();
+  lazy.name = "Lazy";
+  ControlLayout image = PlaceControl("Image9", ControlKind::Image, {}, 0, 0, 8 * 15, 6 * 15);
+  image.drawPicture = CountedPicture;
+  lazy.controls = {image};
+  backend.CreateWindow(2, lazy, {201});
+  EXPECT_EQ(drawnOnShow, 0) << "made with its window";
+  backend.SetVisible(2, true);
+  EXPECT_EQ(drawnOnShow, 1);
+  const QImage shot = W(201)->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(shot.pixelColor(7, 5), QColor(255, 0, 0));
+  backend.SetVisible(2, false);
+  backend.SetVisible(2, true);
+  EXPECT_EQ(drawnOnShow, 1) << "drawn once";
+  backend.DestroyWindow(2);
+}
+
 // What reaches the screen after a series of pictures: each new picture repaints only the
 // pixels that changed (nothing when none did), and the screen still shows the whole of the last
 // picture inside the untouched border.

@@ -53,8 +53,27 @@ BuiltControl BuildFrame(const ControlLayout& c, const ControlPlace& at) {
   return {new FrameWidget(at.parent, Text(c.caption))};
 }
 
+// An image whose picture is drawn when the image is first shown.
+class DrawnOnShowImage : public QLabel {
+ public:
+  DrawnOnShowImage(QWidget* parent, const Canvas& (*draw)()) : QLabel(parent), draw_(draw) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (draw_) {
+      setPixmap(QPixmap::fromImage(ToImage(draw_())));
+      draw_ = nullptr;
+    }
+    QLabel::showEvent(event);
+  }
+
+ private:
+  const Canvas& (*draw_)();
+};
+
 BuiltControl BuildImage(const ControlLayout& c, const ControlPlace& at) {
-  auto* image = new QLabel(at.parent);
+  auto* image =
+      c.drawPicture ? new DrawnOnShowImage(at.parent, c.drawPicture) : new QLabel(at.parent);
   image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (c.picture) {
     image->setPixmap(ImagePixmap(*c.picture, at.rect.size(), at.parent->devicePixelRatioF()));

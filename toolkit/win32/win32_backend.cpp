@@ -249,6 +249,7 @@ void Win32Backend::CreateChildren(NativeWindow& w) {
       const WPARAM state = l.value == 2 ? BST_INDETERMINATE : l.value ? BST_CHECKED : BST_UNCHECKED;
       SendMessageW(c.hwnd, BM_SETCHECK, state, 0);
     }
+    // A picture drawn on demand waits for the window's first showing.
     if (l.kind == ControlKind::Image && l.picture) UpdateImage(w, c, *l.picture);
     if (!l.tooltip.empty()) {
       if (!w.tooltip) {

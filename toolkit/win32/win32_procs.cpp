@@ -146,6 +146,16 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       mmi->ptMinTrackSize = POINT{1, 1};
       return 0;
     }
+    case WM_SHOWWINDOW:
+      // Pictures drawn on demand are made when their window is first shown, however shown.
+      if (wp) {
+        for (const auto& c : w->controls) {
+          if (c->layout.kind == ControlKind::Image && c->layout.drawPicture && !c->bitmap) {
+            UpdateImage(*w, *c, *c->layout.Picture());
+          }
+        }
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -178,8 +188,8 @@ LRESULT Win32Backend::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ApplyGeometry(*w);
       // Pictures repeat their pixels by the new DPI's factor.
       for (const auto& c : w->controls) {
-        if (c->layout.kind == ControlKind::Image && c->layout.picture) {
-          UpdateImage(*w, *c, *c->layout.picture);
+        if (c->layout.kind == ControlKind::Image && (c->layout.picture || c->bitmap)) {
+          UpdateImage(*w, *c, *c->layout.Picture());
         }
       }
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
