@@ -91,13 +91,20 @@ Canvas MakeSurface(const ControlLayout& layout, double scale) {
 }  // namespace
 
 PictureBox::PictureBox(Form& owner, const ControlLayout& layout, int handle)
-    : Control(owner, layout, handle),
-      canvas_(MakeSurface(layout, owner.App().Native().PictureScale())) {}
+    : Control(owner, layout, handle), scale_(owner.App().Native().PictureScale()) {}
+
+Canvas& PictureBox::Surface() const {
+  if (!made_) {
+    canvas_ = MakeSurface(layout_, scale_);
+    made_ = true;
+  }
+  return canvas_;
+}
 
 void PictureBox::PaintWhole(std::function<void(Canvas&)> paint) {
   if (owner_.Visible()) {
     pending_ = nullptr;
-    paint(canvas_);
+    paint(Surface());
   } else {
     pending_ = std::move(paint);
   }
@@ -108,7 +115,7 @@ void PictureBox::Settle() const {
   // Moved out first: the paint may read the picture itself.
   auto paint = std::move(pending_);
   pending_ = nullptr;
-  paint(canvas_);
+  paint(Surface());
 }
 
 void PictureBox::Flush() {

@@ -70,11 +70,11 @@ class PictureBox : public Control {
   // unless the layout says otherwise. Changes reach the screen at the next flush.
   Canvas& Picture() {
     Settle();
-    return canvas_;
+    return Surface();
   }
   const Canvas& Picture() const {
     Settle();
-    return canvas_;
+    return Surface();
   }
   // A paint that redraws every pixel any earlier PaintWhole drew (a whole bar, a whole graph).
   // On a visible window it runs now. On a hidden one it is only kept, replacing the one kept
@@ -82,6 +82,7 @@ class PictureBox : public Control {
   // all the time and nobody sees what they draw.
   void PaintWhole(std::function<void(Canvas&)> paint);
   bool PaintPending() const { return static_cast<bool>(pending_); }
+  bool HasSurface() const { return made_; }
   // A picture held by reference (the tray icon owner holds the current icon this way).
   void SetHeld(const Canvas* picture) { held_ = picture; }
   const Canvas* Held() const { return held_; }
@@ -92,9 +93,14 @@ class PictureBox : public Control {
 
  private:
   void Settle() const;  // runs the kept paint, if any
+  // The surface is made when first read or painted: a hidden meter window that is never shown
+  // holds no picture.
+  Canvas& Surface() const;
 
   // Mutable: reading the picture brings it up to date first.
+  double scale_;  // the screen's at load, as if the surface were made then
   mutable Canvas canvas_;
+  mutable bool made_ = false;
   mutable std::function<void(Canvas&)> pending_;
   const Canvas* held_ = nullptr;
   const Canvas* shownPicture_ = nullptr;

@@ -195,6 +195,8 @@ TEST_F(MeterTest, HiddenGraphShowsTheHistoryOfItsOwnTick) {
   backend.Advance(1000);
   EXPECT_TRUE(graph.picture("picGraph").PaintPending());
   EXPECT_TRUE(bigBar.picture("picUsage").PaintPending());
+  EXPECT_FALSE(graph.picture("picGraph").HasSurface()) << "no picture until read or shown";
+  EXPECT_FALSE(bigBar.picture("picUsage").HasSurface());
   const UsageHistory atTick = history;
   history[UsageHistory::kSize - 1] = 77;  // the other graph window's reading
 
