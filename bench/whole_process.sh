@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Whole-process cost of the program next to its peers, all in ONE run, side by side, each reading
-# the same fake steady load (2% -> 25% -> 2% over 20 s) from a generated /proc/stat bind-mounted
+# the same fake load from a generated 2-CPU /proc/stat (the same on every machine) bind-mounted
 # in its own private mount namespace, on one virtual display with one tray host. Run by hand as
 # root, not in CI:
 #   bash bench/whole_process.sh [seconds] [build dir]     (defaults: 120, build)
 #   SHORT=1 bash bench/whole_process.sh                   (a 10 s smoke check)
 #   BUSY=1 bash bench/whole_process.sh ...                (two busy-loop workers run beside)
+#   PROFILE=sweep ...    the load in stairs of 1% a second, 0% -> 100% -> 0% over 200 s, with
+#                        one whole sweep before the measured window (every reading shown once
+#                        before, so memory that grows with the readings seen shows as growth);
+#                        default PROFILE=steady: 2% -> 25% -> 2% over 20 s
+#   DISPLAY_FROM=N ...   the first X display number to try (default 120); a display is taken
+#                        only when its lock file names the server this run started
 #   CLIENTS="velmora-tray conky-1s" bash bench/whole_process.sh ...   (a subset)
 #   SHOT=/tmp/shot.png ...                                (a screenshot at the end, to check)
 #   INSTRUCTIONS=1 ...   then, under callgrind, the program's three modes and the bare Qt program
@@ -22,14 +28,26 @@
 #   RSS, private (Private_Clean + Private_Dirty) and anonymous memory at the end
 #              (/proc/PID/smaps_rollup); private and RSS depend on what else maps the same
 #              libraries, anonymous is the process's own
-# Prints a Markdown table that README.md takes as it is.
+#   grown      anonymous memory at the end less that at the start of the measured window
+# Prints Markdown tables that README.md takes as they are: the measurements, then each client
+# against conky at the same interval.
+#   WINE=1 ...   then velmora.exe (graph window, 0.5 s) and a minimal Win32 tray program
+#                (bench/whole_process/bare_tray_win32.cpp, its icon and tooltip changed at the
+#                same rate) side by side under Wine, each process alone (WINE_SECS, default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 secs=${1:-120}
 build=${2:-build}
 [ -n "${SHORT:-}" ] && secs=10
-warm=${WARM:-8}
+profile=${PROFILE:-steady}
+case $profile in
+  steady) cycle=20 ;;
+  sweep) cycle=200 ;;
+  *) echo "unknown PROFILE $profile (steady, sweep)" >&2; exit 1 ;;
+esac
+# The sweep's start-up window holds one whole sweep.
+if [ "$profile" = sweep ]; then warm=${WARM:-$((cycle + 8))}; else warm=${WARM:-8}; fi
 all_clients="velmora-tray velmora-number velmora-graph conky-1s conky-0.5s wmcpuload bare-qt"
 clients=${CLIENTS:-$all_clients}
 [ "$(id -u)" -eq 0 ] || { echo "run as root: each client gets its own mount namespace" >&2; exit 1; }
@@ -46,12 +64,15 @@ cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+  # The Wine server of this run's own prefix, when there is one.
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "${KEEP:-}" ]; then echo "kept $tmp" >&2; else rm -rf "$tmp"; fi
 }
 trap cleanup EXIT
 
 # The fake load, shared by every client.
-python3 bench/whole_process/fake_stat.py "$tmp/stat" "$(nproc)" & pids+=($!)
+cpus=2  # fixed, so that figures from machines of any size compare
+python3 bench/whole_process/fake_stat.py "$tmp/stat" "$cpus" "$profile" & pids+=($!)
 for _ in $(seq 50); do [ -s "$tmp/stat" ] && break; sleep 0.1; done
 
 # The bare Qt tray program, built once into the build folder.
@@ -63,10 +84,31 @@ if [[ " $clients " == *" bare-qt "* ]] &&
     $(pkg-config --cflags --libs Qt6Widgets) -o "$bare"
 fi
 
-d=120; while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1024x768x24 -dpi 96 -wr -noreset -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=:$d
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+# A display of this run's own: a free number, taken only when its lock file holds the PID of the
+# server started here (two servers started at once on one number: one of them gives up).
+start_display() {
+  local n p from=${DISPLAY_FROM:-120}
+  for n in $(seq "$from" $((from + 60))); do
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1024x768x24 -dpi 96 -wr -noreset -nolisten tcp >/dev/null 2>&1 &
+    p=$!
+    for _ in $(seq 100); do
+      if [ "$( { tr -d ' ' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$p" ] &&
+         xwininfo -display ":$n" -root >/dev/null 2>&1; then
+        pids+=("$p")
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$p" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  echo "no X display of our own could be started" >&2
+  return 1
+}
+start_display
 trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")' && break; sleep 0.1; done
 
@@ -171,37 +213,116 @@ for c in $clients; do
   pid_of[$c]=$last_pid
 done
 sleep "$warm"
-declare -A before
+declare -A before anon_before
 for c in $clients; do
   kill -0 "${pid_of[$c]}" 2>/dev/null || { echo "$c ended during start-up" >&2; exit 1; }
   before[$c]=$(snapshot "${pid_of[$c]}")
+  anon_before[$c]=$(memory "${pid_of[$c]}" | cut -d ' ' -f 3)
 done
 sleep "$secs"
 [ -n "${SHOT:-}" ] && import -window root "$SHOT"
 rows=()
+declare -A cpu_of wake_of anon_of
 for c in $clients; do
   p=${pid_of[$c]}
   kill -0 "$p" 2>/dev/null || { echo "$c ended while measured" >&2; exit 1; }
-  rows+=("$(awk -v l="${label_of[$c]}" -v s="$secs" -v a="${before[$c]}" -v b="$(snapshot "$p")" \
-    -v m="$(memory "$p")" 'BEGIN {
+  row=$(awk -v l="${label_of[$c]}" -v s="$secs" -v a="${before[$c]}" -v b="$(snapshot "$p")" \
+    -v m="$(memory "$p")" -v g="${anon_before[$c]}" 'BEGIN {
       split(a, x, " "); split(b, y, " "); split(m, k, " ")
       ns = y[1] - x[1]; ut = y[2] - x[2]; st = y[3] - x[3]
       cpu = 100 * ns / 1e9 / s
       us = (ut + st > 0) ? cpu * ut / (ut + st) : cpu
       sy = cpu - us; if (sy < 0) sy = 0
-      printf "| %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f | %.1f MB | %.1f MB | %.1f MB |",
+      printf "%.6f %.1f %.2f | %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f | %.1f MB | %.1f MB | %.2f MB | %+.2f MB |",
+             cpu, (y[5] - x[5]) / s, k[3] / 1024,
              l, cpu, us, sy, (y[4] - x[4]) / s, (y[5] - x[5]) / s, (y[6] - x[6]) / s,
-             k[1] / 1024, k[2] / 1024, k[3] / 1024 }')")
+             k[1] / 1024, k[2] / 1024, k[3] / 1024, (k[3] - g) / 1024 }')
+  read -r cpu wake anon _ <<<"$row"
+  cpu_of[$c]=$cpu wake_of[$c]=$wake anon_of[$c]=$anon
+  rows+=("| ${row#*| }")
 done
 
 load=$(cut -d ' ' -f 1-3 /proc/loadavg)
-echo "Side by side over ${secs} s after ${warm} s of start-up, $(nproc) cores, load average $load" \
-  "at the end${BUSY:+, two busy-loop workers beside}, $(date -u +%F), $build/velmora. CPU is the" \
-  "run time of all threads as a share of one core."
+case $profile in
+  steady) shape="a steady 2-25% load" ;;
+  sweep) shape="a load sweeping 0-100-0% in 200 s (one whole sweep before)" ;;
+esac
+echo "Side by side over ${secs} s after ${warm} s of start-up, $shape on a fake $cpus-CPU" \
+  "/proc/stat, $(nproc) cores, load average $load at the end${BUSY:+, two busy-loop workers beside}," \
+  "$(date -u +%F), $build/velmora. CPU is the run time of all threads as a share of one core."
 echo
-echo "| client | CPU | user | system | minor faults/s | wake-ups/s | reads+writes/s | RSS | private | anonymous |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| client | CPU | user | system | minor faults/s | wake-ups/s | reads+writes/s | RSS | private | anonymous | grown |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
+
+# Each client against conky at its own interval (the graph window at 0.5 s against conky at
+# 0.5 s), when conky ran.
+conky_at() { case $1 in velmora-graph | conky-0.5s) echo conky-0.5s ;; *) echo conky-1s ;; esac; }
+if [ -n "${cpu_of[conky-1s]:-}" ] || [ -n "${cpu_of[conky-0.5s]:-}" ]; then
+  echo
+  echo "| client | CPU / conky's at the same interval | wake-ups/s | anonymous |"
+  echo "|---|---|---|---|"
+  for c in $clients; do
+    ref=${cpu_of[$(conky_at "$c")]:-}
+    awk -v l="${label_of[$c]}" -v c="${cpu_of[$c]}" -v r="$ref" -v w="${wake_of[$c]}" \
+      -v a="${anon_of[$c]}" 'BEGIN {
+      printf "| %s | %s | %.1f | %.2f MB |\n", l, (r > 0 ? sprintf("%.2f", c / r) : "-"), w, a }'
+  done
+fi
+
+# ---- under Wine: velmora.exe beside a minimal Win32 tray program, on the machine's own load
+# (Wine takes the idle time from /proc/uptime, so a fake /proc/stat would not reach it)
+if [ -n "${WINE:-}" ]; then
+  velmora_install wine wine64 g++-mingw-w64-x86-64-posix
+  for c in $clients; do kill "${pid_of[$c]}" 2>/dev/null || true; done
+  winbuild=${WIN_BUILD:-build-windows}
+  if [ ! -x "$winbuild/velmora.exe" ]; then
+    cmake --preset windows -B "$winbuild" >/dev/null
+    cmake --build "$winbuild" --target velmora -j2
+  fi
+  mkdir -p "$tmp/wine-velmora" "$tmp/wine-bare"
+  cp "$winbuild/velmora.exe" "$tmp/wine-velmora/"
+  read -r -a mode < <(velmora_mode velmora-graph)
+  settings "$tmp/wine-velmora/Settings.inf" "${mode[@]}"
+  x86_64-w64-mingw32-g++-posix -O2 -municode -mwindows -static \
+    bench/whole_process/bare_tray_win32.cpp -o "$tmp/wine-bare/bare_tray_win32.exe"
+  export WINEPREFIX=$tmp/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  # Wine's own desktop with a taskbar, whose notification area takes both icons.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+  wineserver -w
+  wineserver -p
+  wine_secs=${WINE_SECS:-60}
+  [ -n "${SHORT:-}" ] && wine_secs=10
+  (cd "$tmp/wine-velmora" && exec wine ./velmora.exe) >/dev/null 2>&1 & pids+=($!)
+  wine_velmora=$!
+  (cd "$tmp/wine-bare" && exec wine ./bare_tray_win32.exe 500) >/dev/null 2>&1 & pids+=($!)
+  wine_bare=$!
+  sleep "${WINE_WARM:-15}"
+  for p in "$wine_velmora" "$wine_bare"; do
+    kill -0 "$p" 2>/dev/null || { echo "a Wine client ended during start-up" >&2; exit 1; }
+  done
+  wv0=$(snapshot "$wine_velmora") wb0=$(snapshot "$wine_bare")
+  sleep "$wine_secs"
+  wv1=$(snapshot "$wine_velmora") wb1=$(snapshot "$wine_bare")
+  echo
+  echo "Under Wine ($(wine --version 2>/dev/null)), side by side over ${wine_secs} s after" \
+    "${WINE_WARM:-15} s of start-up, each program's own process (not the Wine server's nor the" \
+    "desktop's), on the machine's own load."
+  echo
+  echo "| client | CPU | wake-ups/s | CPU / the minimal program's |"
+  echo "|---|---|---|---|"
+  awk -v a="$wv0" -v b="$wv1" -v c="$wb0" -v d="$wb1" -v s="$wine_secs" 'BEGIN {
+    split(a, x, " "); split(b, y, " "); split(c, u, " "); split(d, v, " ")
+    cv = 100 * (y[1] - x[1]) / 1e9 / s; cb = 100 * (v[1] - u[1]) / 1e9 / s
+    printf "| velmora.exe, 0.5 s, graph window | %.3f%% | %.1f | %s |\n", cv, (y[5] - x[5]) / s,
+           (cb > 0 ? sprintf("%.2f", cv / cb) : "-")
+    printf "| minimal Win32 tray program, 0.5 s | %.3f%% | %.1f | 1.00 |\n", cb, (v[5] - u[5]) / s }'
+  kill "$wine_velmora" "$wine_bare" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+fi
 
 [ -n "${INSTRUCTIONS:-}" ] || exit 0
 # ---- user-space instructions under callgrind (exact and repeatable, unlike run time)
@@ -248,8 +369,8 @@ for _ in $(seq 1200); do
   [ -n "$all" ] && break
   sleep 0.1
 done
-# Past the start and one whole cycle of the fake load (each number icon is converted once).
-sleep "${INSTRUCTION_WARM:-25}"
+# Past the start and one whole cycle of the fake load.
+sleep "${INSTRUCTION_WARM:-$((cycle + 5))}"
 for c in $cg_clients; do callgrind_control --zero "${cg_pid[$c]}" >/dev/null 2>&1; done
 sleep "$cg_secs"
 for c in $cg_clients; do callgrind_control --dump=steady "${cg_pid[$c]}" >/dev/null 2>&1; done

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Keeps a /proc/stat look-alike file whose load cycles steadily between 2% and 25%.
+"""Keeps a /proc/stat look-alike file with a load of a known shape.
 
-   fake_stat.py FILE [CPUS]
+   fake_stat.py FILE [CPUS] [PROFILE]
 
 Every 100 ms the counters of each cpu advance by the ticks of that moment's load (USER_HZ 100),
 and the whole file is rewritten in place with one pwrite: its length never changes, so a reader
-that keeps the file open and re-reads it from offset 0 sees whole samples. The load is a
-triangle wave, 2% -> 25% -> 2% over 20 s, the same for every reader, so all of them show the
-same changing numbers. Runs until killed.
+that keeps the file open and re-reads it from offset 0 sees whole samples. The load is the same
+for every reader, so all of them show the same changing numbers. PROFILE:
+  steady  (default) a triangle wave, 2% -> 25% -> 2% over 20 s
+  sweep   stairs of one percent a second, 0% -> 100% -> 0% over 200 s, so that a reader at 1 s
+          or 0.5 s shows every reading from 0 to 100
+Runs until killed.
 """
 import os
 import sys
@@ -15,15 +18,27 @@ import time
 
 path = sys.argv[1]
 cpus = int(sys.argv[2]) if len(sys.argv) > 2 else 2
+profile = sys.argv[3] if len(sys.argv) > 3 else "steady"
 STEP = 0.1          # seconds between rewrites
 HZ = 100            # clock ticks a second, as /proc/stat counts them
 PERIOD = 20.0       # seconds for one 2 -> 25 -> 2 cycle
+SWEEP = 200         # seconds for one 0 -> 100 -> 0 sweep
 
 
-def load_at(t):
+def steady_at(t):
     phase = (t % PERIOD) / PERIOD
     tri = 1 - abs(2 * phase - 1)  # 0 -> 1 -> 0
     return 0.02 + 0.23 * tri
+
+
+def sweep_at(t):
+    second = int(t) % SWEEP
+    return (second if second <= SWEEP // 2 else SWEEP - second) / 100.0
+
+
+if profile not in ("steady", "sweep"):
+    sys.exit("unknown profile %s (steady, sweep)" % profile)
+load_at = sweep_at if profile == "sweep" else steady_at
 
 
 # user nice system idle iowait irq softirq steal guest guest_nice, per cpu, as floats
