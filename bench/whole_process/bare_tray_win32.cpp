@@ -4,6 +4,7 @@
 //   x86_64-w64-mingw32-g++-posix -O2 -municode -mwindows -static bare_tray_win32.cpp
 //     -o bare_tray_win32.exe            then: bare_tray_win32.exe [interval ms]
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include <cstdint>
@@ -93,8 +94,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
   wc.hInstance = instance;
   wc.lpszClassName = L"BareTray";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"BareTray", WS_OVERLAPPED, 0, 0, 0, 0,
-                              nullptr, nullptr, instance, nullptr);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"BareTray", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+                              nullptr, instance, nullptr);
   tray.cbSize = sizeof(tray);
   tray.hWnd = hwnd;
   tray.uID = 1;
