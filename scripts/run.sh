@@ -45,8 +45,14 @@ cp "$shot" "$out/screen.png"
 
 e2e_open_tray_menu 1
 e2e_menu_keys Up Return # Exit
-e2e_wait_program_end || true
+if e2e_wait_program_end; then
+  echo "The program was ended again (\"Exit\" from its tray menu) and the virtual screen closed."
+else
+  echo "The program did not end through \"Exit\" ($(e2e_program_state)); it was stopped with the virtual screen."
+fi
 echo "Screenshots:"
 echo "  $out/tray-icon.png     the tray icon (4x)"
 echo "  $out/meter-window.png  the graph window"
 echo "  $out/screen.png        the whole virtual screen"
+echo "To run it on a desktop, start $root/build/velmora from a terminal of a graphical session"
+echo "(or run this script there): its icon shows in the panel's notification area."
