@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kValueBufferBytes = 1024;
 const char kUnavailable[] = "System Information Is Unavailable At This Time";
+const char kGuideCaption[] = "Руководство пользователя";  // the user guide
 
 std::string HexUpper(unsigned value) {
   const char digits[] = "0123456789ABCDEF";
@@ -51,18 +52,24 @@ void DecodeKeyValue(std::uint32_t type, const std::vector<std::uint8_t>& data,
   // Any other type leaves KeyVal as it came.
 }
 
-frmAbout::frmAbout(Application& app, SystemTools& tools, std::string webPage)
-    : Form(app, AboutLayout(SiteAddress(webPage))), tools_(tools), webPage_(std::move(webPage)) {
+frmAbout::frmAbout(Application& app, SystemTools& tools, std::string webPage, std::string guide)
+    : Form(app, AboutLayout(SiteAddress(webPage))),
+      tools_(tools),
+      webPage_(std::move(webPage)),
+      guide_(std::move(guide)) {
   BindClick("cmdOK", [this] { Unload(); });
   BindClick("cmdSysInfo", [this] { StartSysInfo(); });
   BindClick("Label1", [this] {
-    // Opening the page is a courtesy; a failure is not worth a message.
-    if (!webPage_.empty()) tools_.OpenUrl(webPage_, App().Facts().directory);
+    // Opening the page is a courtesy; a failure is not worth a message. Without a site the
+    // guide that came with the program is the page to read.
+    const std::string& page = webPage_.empty() ? guide_ : webPage_;
+    if (!page.empty()) tools_.OpenUrl(page, App().Facts().directory);
   });
 }
 
 void frmAbout::Form_Load() {
   SetCaption("О программе ");
+  if (webPage_.empty() && !guide_.empty()) label("Label1").SetCaption(kGuideCaption);
   const AppFacts& facts = App().Facts();
   label("lblVersion")
       .SetCaption("Version " + std::to_string(facts.major) + "." + std::to_string(facts.minor) +

@@ -26,7 +26,9 @@ void DecodeKeyValue(std::uint32_t type, const std::vector<std::uint8_t>& data, s
 
 class frmAbout : public Form {
  public:
-  frmAbout(Application& app, SystemTools& tools, std::string webPage);
+  // guide: the user guide installed with the program (a file path), empty when there is none.
+  // While there is no web page, Label1 names the guide and opens it.
+  frmAbout(Application& app, SystemTools& tools, std::string webPage, std::string guide = {});
 
   // Starts the system-information tool, or says that it is unavailable.
   void StartSysInfo();
@@ -42,6 +44,7 @@ class frmAbout : public Form {
  private:
   SystemTools& tools_;
   std::string webPage_;
+  std::string guide_;
 };
 
 // The address as the about window shows it: without the scheme and the trailing slash; for no

@@ -6,6 +6,7 @@
 #include "platform/priority.h"
 #include "platform/settings_location.h"
 #include "platform/system_tools.h"
+#include "platform/user_guide.h"
 #include "sampling/counter_reads.h"
 #include "sampling/load_sampler.h"
 
@@ -23,6 +24,7 @@ ProgramServices PlatformServices(const AppFacts& facts) {
   services.controller.raisePriority = RaisePlatformPriority;
   services.controller.settingsPath = SettingsPath(facts);  // program folder or the per-user folder
   services.webPage = kHomePage;
+  services.guide = UserGuidePath(facts);
   return services;
 }
 

@@ -48,7 +48,7 @@ Program::Program(Application& app, ProgramServices services) : forms_(std::make_
     f.meters.push_back(std::make_unique<MeterWindow>(app, kind, *f.main, samplers, f.history));
   }
   SystemTools& tools = f.services.tools ? *f.services.tools : f.noTools;
-  f.about = std::make_unique<frmAbout>(app, tools, f.services.webPage);
+  f.about = std::make_unique<frmAbout>(app, tools, f.services.webPage, f.services.guide);
 }
 
 Program::~Program() = default;

@@ -19,6 +19,7 @@ struct ProgramServices {
   ControllerServices controller;
   std::unique_ptr<SystemTools> tools;
   std::string webPage;  // opened by the about window; none yet when empty (kHomePage)
+  std::string guide;    // the installed user guide, opened while there is no web page
 };
 
 // The services of the platform this was built for.

@@ -25,10 +25,38 @@ endif()
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 
+# The user guide: docs/guide.html with the pictures it shows, as the folder "guide" beside the
+# program in the build folder (where the about window of a build finds it) and in the install.
+set(velmora_guide_source ${CMAKE_SOURCE_DIR}/docs/guide.html)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${velmora_guide_source})
+file(READ ${velmora_guide_source} velmora_guide_html)
+string(REGEX MATCHALL "src=\"screenshots/[^\"]+\"" velmora_guide_refs "${velmora_guide_html}")
+set(velmora_guide_dir ${CMAKE_BINARY_DIR}/guide)
+set(velmora_guide_pictures "")
+set(velmora_guide_outputs ${velmora_guide_dir}/index.html)
+foreach(ref ${velmora_guide_refs})
+  string(REGEX REPLACE "^src=\"screenshots/([^\"]+)\"$" "\\1" picture "${ref}")
+  list(APPEND velmora_guide_pictures ${CMAKE_SOURCE_DIR}/docs/screenshots/${picture})
+  list(APPEND velmora_guide_outputs ${velmora_guide_dir}/screenshots/${picture})
+endforeach()
+list(REMOVE_DUPLICATES velmora_guide_pictures)
+list(REMOVE_DUPLICATES velmora_guide_outputs)
+add_custom_command(
+  OUTPUT ${velmora_guide_outputs}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${velmora_guide_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${velmora_guide_dir}/screenshots
+  COMMAND ${CMAKE_COMMAND} -E copy ${velmora_guide_source} ${velmora_guide_dir}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${velmora_guide_pictures} ${velmora_guide_dir}/screenshots/
+  DEPENDS ${velmora_guide_source} ${velmora_guide_pictures}
+  COMMENT "The user guide with its pictures"
+  VERBATIM)
+add_custom_target(velmora_guide ALL DEPENDS ${velmora_guide_outputs})
+
 if(WIN32)
   # Everything in one folder: the setup program's install folder or the zip's.
   install(TARGETS velmora RUNTIME DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(DIRECTORY ${velmora_guide_dir}/ DESTINATION guide)
 
   set(CPACK_GENERATOR NSIS ZIP)
   set(CPACK_PACKAGE_FILE_NAME velmora-${PROJECT_VERSION}-win64)
@@ -110,6 +138,7 @@ elseif(VELMORA_QT)
        "License: Expat\n"
        " ${velmora_license}\n")
   install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY ${velmora_guide_dir}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)
   # What lintian may say that does not apply, each with its reason.
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velmora)

@@ -47,6 +47,10 @@ doc="$c/share/doc/velmora"
 zcat "$c/share/man/man1/velmora.1.gz" 2>/dev/null | grep -q '^\.SH OPTIONS' || e2e_fail "no manual page velmora(1)"
 zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1 | grep -q "^velmora ($(field Version)) " ||
   e2e_fail "the changelog does not start with this version: $(zcat "$doc/changelog.Debian.gz" | head -1)"
+[ -f "$doc/guide/index.html" ] || e2e_fail "no user guide in $doc/guide"
+while read -r picture; do
+  [ -f "$doc/guide/$picture" ] || e2e_fail "the guide's $picture is not in the package"
+done < <(grep -o 'src="screenshots/[^"]*"' "$doc/guide/index.html" | sed 's/^src="//; s/"$//')
 head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   e2e_fail "the copyright file is not machine-readable: $(head -1 "$doc/copyright")"
 # No error or warning; informational lines are fine (an override carries its reason).

@@ -130,6 +130,46 @@ TEST(About, WithoutAWebPageTheLineSaysSoAndOpensNothing) {
   EXPECT_TRUE(tools.opened.empty());
 }
 
+// While there is no web site, the line names the guide that came with the program and opens it;
+// a configured site keeps the line and the click.
+TEST(About, WithoutAWebPageTheLineOpensTheGuide) {
+  struct Case {
+    const char* webPage;
+    const char* guide;
+    const char* line;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {"",
+       "/usr/share/doc/velmora/guide/index.html",
+       "Руководство пользователя",
+       {"/usr/share/doc/velmora/guide/index.html"}},
+      {"https://velmora.example.org/",
+       "/usr/share/doc/velmora/guide/index.html",
+       "Сайт разработчика: velmora.example.org",
+       {"https://velmora.example.org/"}},
+      {"", "", "Сайт разработчика: пока нет", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.webPage) + " | " + c.guide);
+    HeadlessBackend backend;
+    Application app{backend, AppFacts{"/opt/velmora", "velmora", "Velmora", 2, 7, 13}};
+    FakeTools tools;
+    frmAbout about{app, tools, c.webPage, c.guide};
+    about.Show();
+    EXPECT_EQ(backend.Text("frmAbout", "Label1"), c.line);
+    backend.Click("frmAbout", "Label1");
+    backend.Deliver();
+    std::vector<std::string> opened;
+    for (const auto& [url, dir] : tools.opened) {
+      opened.push_back(url);
+      EXPECT_EQ(dir, "/opt/velmora");
+    }
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_TRUE(backend.messageBoxes.empty());
+  }
+}
+
 struct SysInfoCase {
   const char* what;
   std::optional<Value> first;   // PATH under the first key

@@ -9,7 +9,14 @@ test_portable_zip_holds_the_program_in_one_folder() {
   listed=$(unzip -Z1 "$zip" | sort)
   local top
   top=$(basename "$zip" .zip)
-  [ "$listed" = "$top/LICENSE.txt"$'\n'"$top/velmora.exe" ] || fail "the zip holds: $listed"
+  # The program, its licence and the user guide (one page and its pictures) beside it.
+  echo "$listed" | grep -v "^$top/guide/" >"$E2E_WORK/zip-top"
+  [ "$(cat "$E2E_WORK/zip-top")" = "$top/LICENSE.txt"$'\n'"$top/velmora.exe" ] || fail "the zip holds: $listed"
+  echo "$listed" | grep -qx "$top/guide/index.html" || fail "no guide/index.html in the zip: $listed"
+  local picture
+  while read -r picture; do
+    echo "$listed" | grep -qx "$top/guide/$picture" || fail "the zip lacks the guide's $picture: $listed"
+  done < <(grep -o 'src="screenshots/[^"]*"' "$E2E_ROOT/docs/guide.html" | sed 's/^src="//; s/"$//')
 }
 
 test_setup_installs_per_user_and_uninstalls_cleanly() {
