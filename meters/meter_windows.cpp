@@ -13,6 +13,12 @@ FormLayout NamedLayout(const MeterKind& kind) {
   return layout;
 }
 
+// What a screen reader names the window and each picture (the window's title is blank).
+constexpr char kAccessibleWindowName[] = "CPU Usage";
+std::string AccessiblePictureName(const std::string& control) {
+  return control == "picGraph" ? "CPU Usage graph" : "CPU Usage bar";
+}
+
 // Position options 11 to 17 in the order they are tested.
 enum class Vertical { Center, Top, Bottom };
 enum class Horizontal { Center, Left, Right };
@@ -87,6 +93,14 @@ void MeterWindow::PlaceMeterWindow() {
   }
 }
 
+void MeterWindow::Describe(const std::string& reading) {
+  Accessible().Set(kAccessibleWindowName, reading);
+  for (const ControlLayout& c : Layout().controls) {
+    if (c.kind == ControlKind::PictureBox)
+      control(c.name).Accessible().Set(AccessiblePictureName(c.name), reading);
+  }
+}
+
 void MeterWindow::Form_Activate() {
   if (host_.Check1Value() == 1) SetTopmost();
 }
@@ -97,12 +111,14 @@ void MeterWindow::Timer1_Timer() {
     // Stop first, so that this failure raises one box however long it stays open.
     timer("Timer1").SetEnabled(false);
     label("lblCpuUsage").SetCaption(":-(");
+    Describe(kReadingFailedText);
     App().MsgBox(kReadingFailedText);
     return;
   }
   const std::int32_t shown = ClampUsage(*reading);
   if (kind_.draw) kind_.draw(*this, shown, history_);
   label("lblCpuUsage").SetCaption(std::to_string(shown) + "%");
+  Describe("CPU Usage: " + std::to_string(shown) + "%");
   // Nothing of a hidden window is on screen, and the tick ends here: the loop it returns to
   // delivers whatever is waiting just as the two nested pumps would.
   if (!Visible()) return;

@@ -33,6 +33,9 @@ class MeterWindow : public Form {
 
  private:
   void Timer1_Timer();
+  // The window and its pictures as a screen reader reads them: what the meter is, and the
+  // reading as the tray's tooltip says it.
+  void Describe(const std::string& reading);
 
   const MeterKind& kind_;
   MeterHost& host_;

@@ -119,6 +119,14 @@ class Backend {
   virtual void SetValue(int control, int value) = 0;
   virtual void SetText(int control, const std::string& text) = 0;  // label caption
   virtual void Repaint(int control, const Canvas& picture) = 0;    // picture box content
+  // What a screen reader reads for a window or a control: its name and a description of what
+  // it shows now (a meter's reading). A back end without an accessibility layer ignores it.
+  virtual void SetAccessibleText(int handle, const std::string& name,
+                                 const std::string& description) {
+    (void)handle;
+    (void)name;
+    (void)description;
+  }
 
   // Timers: StartTimer (re)starts the wait with the interval; ticks arrive as OnTimer, one
   // interval apart, until StopTimer. An interval of 0 or less means no ticks: the timer stops.

@@ -134,6 +134,20 @@ Label::Label(Form& owner, const ControlLayout& layout, int handle)
   dirty_ = false;  // the native label is made with the layout's caption
 }
 
+void AccessibleText::Set(const std::string& name, const std::string& description) {
+  name_ = name;
+  description_ = description;
+  set_ = true;
+}
+
+void AccessibleText::Flush(Application& app, int handle) {
+  if (!set_ || (sent_ && name_ == sentName_ && description_ == sentDescription_)) return;
+  sent_ = true;
+  sentName_ = name_;
+  sentDescription_ = description_;
+  app.Native().SetAccessibleText(handle, name_, description_);
+}
+
 void Label::SetCaption(const std::string& text) {
   caption_ = text;
 }

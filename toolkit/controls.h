@@ -10,7 +10,25 @@
 
 namespace vel {
 
+class Application;
 class Form;
+
+// What a screen reader reads for a window or a control. Like a caption it reaches the back end
+// only while its window shows, and only when it changed.
+class AccessibleText {
+ public:
+  void Set(const std::string& name, const std::string& description);
+  const std::string& Name() const { return name_; }
+  const std::string& Description() const { return description_; }
+  void Flush(Application& app, int handle);
+  void Invalidate() { sent_ = false; }
+
+ private:
+  std::string name_, description_;
+  std::string sentName_, sentDescription_;
+  bool set_ = false;
+  bool sent_ = false;
+};
 
 class Control {
  public:
@@ -34,6 +52,7 @@ class Control {
   // False once its form was unloaded: a stale reference then changes nothing on screen and runs
   // no handler.
   bool Alive() const { return alive_; }
+  AccessibleText& Accessible() { return accessible_; }
 
  protected:
   friend class Form;
@@ -41,6 +60,7 @@ class Control {
   const ControlLayout& layout_;
   int handle_;
   bool alive_ = true;
+  AccessibleText accessible_;
 };
 
 // Belongs to its form: runs only while the form is loaded, enabled and with an interval above 0.

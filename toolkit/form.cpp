@@ -136,7 +136,11 @@ void Form::Teardown() {
 }
 
 void Form::ShowControls() {
-  for (auto& c : controls_) c->Invalidate();
+  accessible_.Invalidate();
+  for (auto& c : controls_) {
+    c->Invalidate();
+    c->accessible_.Invalidate();
+  }
   FlushControls();
 }
 
@@ -323,7 +327,11 @@ void Form::RequestClose() {
 
 void Form::FlushControls() {
   if (!Visible()) return;
-  for (auto& c : controls_) c->Flush();
+  for (auto& c : controls_) {
+    c->Flush();
+    c->accessible_.Flush(app_, c->Handle());
+  }
+  accessible_.Flush(app_, handle_);
 }
 
 void Form::ClearGroup(OptionButton& selected) {

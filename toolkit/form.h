@@ -47,6 +47,8 @@ class Form {
 
   std::string Caption();
   void SetCaption(const std::string& text);
+  // What a screen reader reads for the window (its controls carry their own).
+  AccessibleText& Accessible() { return accessible_; }
 
   // Outer position and size in twips; each loads the form.
   double Left();
@@ -126,6 +128,7 @@ class Form {
   bool visible_ = false;
   int handle_ = 0;
   std::string caption_;
+  AccessibleText accessible_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<std::string, Control*> byName_;
   std::map<std::string, std::function<void()>> clicks_;

@@ -342,6 +342,21 @@ void HeadlessBackend::SetText(int control, const std::string& text) {
   ++it->second.textSets;
 }
 
+void HeadlessBackend::SetAccessibleText(int handle, const std::string& name,
+                                        const std::string& description) {
+  auto record = [&](auto& r) {
+    r.accessibleName = name;
+    r.accessibleDescription = description;
+    ++r.accessibleSets;
+  };
+  // Kept on the record, not in the log: it comes with every visible tick.
+  if (auto w = windows.find(handle); w != windows.end() && w->second.alive) {
+    record(w->second);
+  } else if (auto c = controls.find(handle); c != controls.end() && c->second.alive) {
+    record(c->second);
+  }
+}
+
 void HeadlessBackend::Repaint(int control, const Canvas& picture) {
   auto it = controls.find(control);
   if (it == controls.end() || !it->second.alive) return;

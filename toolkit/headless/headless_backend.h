@@ -37,6 +37,8 @@ class HeadlessBackend : public Backend {
     int showCount = 0;  // hidden -> visible transitions (SetVisible or SetTopmost)
     double left = 0, top = 0, width = 0, height = 0;  // outer rect, twips
     std::vector<int> controls;                        // handles, in layout order
+    std::string accessibleName, accessibleDescription;
+    int accessibleSets = 0;
   };
 
   struct ControlRecord {
@@ -50,6 +52,8 @@ class HeadlessBackend : public Backend {
     std::optional<Canvas> picture;  // copy of the last repainted picture
     int repaints = 0;
     int textSets = 0;
+    std::string accessibleName, accessibleDescription;
+    int accessibleSets = 0;
   };
 
   struct TimerRecord {
@@ -161,6 +165,8 @@ class HeadlessBackend : public Backend {
   void SetTopmost(int window) override;
   void SetValue(int control, int value) override;
   void SetText(int control, const std::string& text) override;
+  void SetAccessibleText(int handle, const std::string& name,
+                         const std::string& description) override;
   void Repaint(int control, const Canvas& picture) override;
   void StartTimer(int timer, int intervalMs) override;
   void StopTimer(int timer) override;

@@ -159,6 +159,16 @@ QWidget* QtBackend::Widget(int handle) const {
   return it == controls_.end() ? nullptr : it->second.widget.data();
 }
 
+void QtBackend::SetAccessibleText(int handle, const std::string& name,
+                                  const std::string& description) {
+  QWidget* widget = Widget(handle);
+  if (!widget) return;
+  // Qt tells an assistive technology that listens (AT-SPI) about each change itself.
+  const QString n = QString::fromStdString(name), d = QString::fromStdString(description);
+  if (widget->accessibleName() != n) widget->setAccessibleName(n);
+  if (widget->accessibleDescription() != d) widget->setAccessibleDescription(d);
+}
+
 void QtBackend::ReportClick(int control) {
   if (events_ && controls_.count(control)) events_->OnClick(control);
 }

@@ -47,6 +47,8 @@ class QtBackend : public Backend {
   void SetValue(int control, int value) override;
   void SetText(int control, const std::string& text) override;
   void Repaint(int control, const Canvas& picture) override;
+  void SetAccessibleText(int handle, const std::string& name,
+                         const std::string& description) override;
 
   void StartTimer(int timer, int intervalMs) override;
   void StopTimer(int timer) override;

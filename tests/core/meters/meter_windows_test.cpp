@@ -149,6 +149,51 @@ TEST_F(MeterTest, LabelShowsTheReadingHeldToTheScale) {
   EXPECT_TRUE(backend.messageBoxes.empty());
 }
 
+// A screen reader finds the reading on the window and on each of its pictures, as the tray's
+// tooltip words it, kept current tick by tick; a hidden window catches up when it shows.
+TEST_F(MeterTest, WindowAndPicturesCarryTheReadingForScreenReaders) {
+  const std::map<std::string, std::vector<std::string>> pictures = {
+      {"FrmBigBar", {"picUsage"}}, {"FrmLittleBar", {"picUsage"}},
+      {"FrmGraph", {"picGraph"}},  {"FrmLittleBarGraph", {"picGraph", "picUsage"}},
+      {"FrmNumber", {}},
+  };
+  auto expectReading = [&](const std::string& window, const std::string& reading) {
+    SCOPED_TRACE(window);
+    const auto* w = backend.Window(window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->accessibleName, "CPU Usage");
+    EXPECT_EQ(w->accessibleDescription, reading);
+    for (const std::string& picture : pictures.at(window)) {
+      const auto* c = backend.Control(window, picture);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(c->accessibleName, picture == "picGraph" ? "CPU Usage graph" : "CPU Usage bar");
+      EXPECT_EQ(c->accessibleDescription, reading);
+    }
+  };
+  for (const auto& [name, _] : pictures) {
+    app.FindForm(name)->Show();
+    samplers[name].upcoming = {37, 150};
+    backend.Advance(1000);
+    expectReading(name, "CPU Usage: 37%");
+    backend.Advance(1000);
+    expectReading(name, "CPU Usage: 100%");
+  }
+
+  host.options = {4};  // every window loads and ticks, only the graph shows
+  bigBar.Unload();
+  graph.Unload();
+  graph.Show();
+  samplers["FrmBigBar"].upcoming = {12};
+  backend.Advance(1000);
+  EXPECT_EQ(backend.Window("FrmBigBar")->accessibleSets, 0) << "a hidden window sends nothing";
+  bigBar.Show();
+  expectReading("FrmBigBar", "CPU Usage: 12%");
+
+  samplers["FrmGraph"].upcoming = {std::nullopt};
+  backend.Advance(1000);
+  expectReading("FrmGraph", "Error while retrieving CPU usage");
+}
+
 TEST_F(MeterTest, EachWindowDrawsWithItsOwnRoutine) {
   host.options = {4};
   graph.Show();

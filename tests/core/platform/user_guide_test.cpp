@@ -17,6 +17,11 @@ void Touch(const std::filesystem::path& file) {
   std::ofstream(file) << "<!doctype html>";
 }
 
+// The path found, as a path: the same file whichever separators spell it.
+std::filesystem::path Found(const AppFacts& facts) {
+  return std::filesystem::path(UserGuidePath(facts)).lexically_normal();
+}
+
 AppFacts InFolder(const std::filesystem::path& dir) {
   AppFacts facts;
   facts.directory = dir.string();
@@ -30,14 +35,15 @@ TEST(UserGuide, BesideTheProgramOrInTheInstallsDocFolder) {
   EXPECT_EQ(UserGuidePath(InFolder(bin)), "") << "no guide anywhere";
   EXPECT_EQ(UserGuidePath(AppFacts{}), "");
 
-  const std::filesystem::path installed = root.Path() / "usr/share/doc/velmora/guide/index.html";
+  const std::filesystem::path installed =
+      root.Path() / "usr" / "share" / "doc" / "velmora" / "guide" / "index.html";
   Touch(installed);
-  EXPECT_EQ(UserGuidePath(InFolder(bin)), installed.string());
+  EXPECT_EQ(Found(InFolder(bin)), installed.lexically_normal());
 
   // A copy with its own guide (the zip, a build folder) opens that one, not the install's.
   const std::filesystem::path own = bin / "guide" / "index.html";
   Touch(own);
-  EXPECT_EQ(UserGuidePath(InFolder(bin)), own.string());
+  EXPECT_EQ(Found(InFolder(bin)), own.lexically_normal());
 }
 
 TEST(UserGuide, AFolderNamedLikeThePageIsNoGuide) {
