@@ -23,8 +23,10 @@ FormLayout AboutLayout(const std::string& siteAddress, const std::string& second
   f.caption = "О программе";
   f.clientWidth = 4575;
   f.clientHeight = 2010;
+  // The place of the outer frame, kept inside the work area on a small or dense screen.
   f.clientLeft = 7620;
   f.clientTop = 6930;
+  f.frameAtPlace = true;
   f.border = BorderStyle::FixedSingle;
   f.minButton = false;
   f.maxButton = false;

@@ -87,6 +87,13 @@ class Backend {
   virtual double TwipsPerPixelY() const = 0;
   virtual double ScreenWidthTwips() const = 0;
   virtual double ScreenHeightTwips() const = 0;
+  // The primary monitor's work area (the screen less taskbars and panels) in twips, in the
+  // coordinates of MoveWindow. Windows placed at a fixed or computed position are kept inside.
+  virtual void WorkArea(double& left, double& top, double& width, double& height) const {
+    left = top = 0;
+    width = ScreenWidthTwips();
+    height = ScreenHeightTwips();
+  }
   // Device pixels per picture pixel of 96 DPI on the screen (1.5 at 144 DPI or at a 150% scale
   // factor). Picture boxes the program draws into are held at this resolution, so their
   // pictures fill their boxes at any scale; a picture made at its own size (DeviceScale 1) is

@@ -1,5 +1,7 @@
 #include "toolkit/form.h"
 
+#include "toolkit/placement.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -68,6 +70,8 @@ void Form::Load() {
   }
   app_.BindWindow(handle_, this);
   app_.Native().CreateWindow(handle_, layout_, handles);
+  centred_ = false;
+  PlaceFromLayout();
   for (auto& c : controls_) {
     if (c->Kind() == ControlKind::Timer) static_cast<Timer*>(c.get())->Sync();
   }
@@ -84,6 +88,7 @@ void Form::Show() {
     app_.Native().SetVisible(handle_, true);
     return;
   }
+  if (layout_.centerOnScreen && !centred_) CenterOnScreen();
   visible_ = true;
   app_.Native().SetVisible(handle_, true);
   ShowControls();
@@ -190,10 +195,46 @@ double Form::Height() {
   return loaded_ ? Outer(app_.Native(), handle_).height : 0;
 }
 
+namespace {
+
+TwipsRect WorkArea(const Backend& backend) {
+  TwipsRect area;
+  backend.WorkArea(area.left, area.top, area.width, area.height);
+  return area;
+}
+
+}  // namespace
+
 void Form::Move(double left, double top) {
   Load();
   if (!loaded_) return;
-  app_.Native().MoveWindow(handle_, left, top);
+  // By the outer frame, then as little as needed to lie inside the work area: a window placed
+  // at the screen's bottom edge would cover the taskbar.
+  const Rect outer = Outer(app_.Native(), handle_);
+  const TwipsRect at =
+      KeepInside(TwipsRect{left, top, outer.width, outer.height}, WorkArea(app_.Native()));
+  app_.Native().MoveWindow(handle_, at.left, at.top);
+}
+
+void Form::PlaceFromLayout() {
+  if (layout_.centerOnScreen) return;  // at the first show
+  if (layout_.frameAtPlace) {
+    Move(layout_.clientLeft, layout_.clientTop);
+    return;
+  }
+  // The back end put the client area at the layout's place; only a window that does not fit
+  // there moves.
+  const Rect r = Outer(app_.Native(), handle_);
+  const TwipsRect at =
+      KeepInside(TwipsRect{r.left, r.top, r.width, r.height}, WorkArea(app_.Native()));
+  if (at.left != r.left || at.top != r.top) app_.Native().MoveWindow(handle_, at.left, at.top);
+}
+
+void Form::CenterOnScreen() {
+  centred_ = true;
+  const Rect r = Outer(app_.Native(), handle_);
+  Move(app_.Native().ScreenWidthTwips() / 2 - r.width / 2,
+       app_.Native().ScreenHeightTwips() / 2 - r.height / 2);
 }
 
 void Form::SetLeft(double left) {

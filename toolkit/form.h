@@ -119,6 +119,9 @@ class Form {
   // Ends the window, controls and timers without asking the unload handler.
   void Teardown();
   void ShowControls();  // everything to the back end, after the window became visible
+  // The layout's place, kept inside the work area; a centred layout is centred at its first show.
+  void PlaceFromLayout();
+  void CenterOnScreen();
 
   Application& app_;
   FormLayout layout_;
@@ -126,6 +129,7 @@ class Form {
   MenuItem menu_;
   bool loaded_ = false;
   bool visible_ = false;
+  bool centred_ = false;  // a centred layout was centred since the load
   int handle_ = 0;
   std::string caption_;
   AccessibleText accessible_;

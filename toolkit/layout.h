@@ -87,6 +87,7 @@ struct FormLayout {
   // Where the client area's top-left corner opens, in twips; ignored when centred.
   int clientLeft = 0, clientTop = 0;
   bool centerOnScreen = false;  // centred when first shown
+  bool frameAtPlace = false;    // clientLeft/clientTop place the outer frame's corner instead
   BorderStyle border = BorderStyle::FixedSingle;
   bool minButton = false;
   bool maxButton = false;

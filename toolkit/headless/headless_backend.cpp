@@ -32,6 +32,14 @@ void HeadlessBackend::SetScreen(int widthPx, int heightPx, double twipsPerPixelX
   tppY_ = twipsPerPixelY;
 }
 
+void HeadlessBackend::WorkArea(double& left, double& top, double& width, double& height) const {
+  const bool whole = workWidth <= 0 || workHeight <= 0;
+  left = whole ? 0 : workLeft * tppX_;
+  top = whole ? 0 : workTop * tppY_;
+  width = (whole ? screenW_ : workWidth) * tppX_;
+  height = (whole ? screenH_ : workHeight) * tppY_;
+}
+
 // ---- clock and events ----
 
 void HeadlessBackend::Queue(std::function<void()> event) {

@@ -72,6 +72,8 @@ class HeadlessBackend : public Backend {
   // Frame sizes in pixels: outer size = client + 2 * border across, + 2 * border + title down.
   static constexpr int kToolBorder = 3, kToolTitle = 17;
   static constexpr int kFixedBorder = 3, kFixedTitle = 22;
+  // The work area in pixels; a width of 0 (the default) means the whole screen.
+  int workLeft = 0, workTop = 0, workWidth = 0, workHeight = 0;
   double pictureScale = 1;     // device pixels per 96-DPI picture pixel
   bool activateOnShow = true;  // showing a hidden window queues its activation
   bool failTrayAdd = false;    // NotifyIcon(Add) is refused while set
@@ -154,6 +156,7 @@ class HeadlessBackend : public Backend {
   double ScreenWidthTwips() const override { return screenW_ * tppX_; }
   double ScreenHeightTwips() const override { return screenH_ * tppY_; }
   double PictureScale() const override { return pictureScale; }
+  void WorkArea(double& left, double& top, double& width, double& height) const override;
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controlHandles) override;
   void DestroyWindow(int window) override;

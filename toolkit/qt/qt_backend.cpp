@@ -92,6 +92,22 @@ double QtBackend::TwipsPerPixelY() const {
   return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
+void QtBackend::WorkArea(double& left, double& top, double& width, double& height) const {
+  // The window system's work area (_NET_WORKAREA and its kin on X11), in the primary screen's
+  // own coordinates as MoveWindow takes them.
+  QScreen* s = Screen();
+  if (!s) {
+    Backend::WorkArea(left, top, width, height);
+    return;
+  }
+  const QRect area = s->availableGeometry().intersected(s->geometry());
+  const QPoint origin = s->geometry().topLeft();
+  left = (area.x() - origin.x()) * TwipsPerPixelX();
+  top = (area.y() - origin.y()) * TwipsPerPixelY();
+  width = area.width() * TwipsPerPixelX();
+  height = area.height() * TwipsPerPixelY();
+}
+
 double QtBackend::PictureScale() const {
   // Logical pixels of the screen's DPI, each of devicePixelRatio device pixels.
   QScreen* s = Screen();
@@ -132,11 +148,22 @@ QSize QtBackend::OuterSize(const NativeWindow* w) {
 // place inside it (Qt's move() of a window that has its native handle but was never shown
 // would put the client area there); otherwise move() places the frame itself.
 void QtBackend::PlaceFrame(NativeWindow* w, QPoint corner) {
+  w->placedFrame = corner;
+  w->placed = true;
   if (w->frame.isNull()) {
     w->move(corner);
   } else {
     w->setGeometry(QRect(corner + QPoint(w->frame.left(), w->frame.top()), w->size()));
   }
+}
+
+// Where the window's frame is: while it is hidden, where it was last put (the window system's
+// notes about a window that is not mapped can move Qt's idea of it back to where the X window
+// happens to be).
+QPoint QtBackend::FrameCorner(const NativeWindow* w) {
+  if (w->placed && !w->isVisible()) return w->placedFrame;
+  const QMargins frame = Frame(w);
+  return w->geometry().topLeft() - QPoint(frame.left(), frame.top());
 }
 
 void QtBackend::CenterOnScreen(NativeWindow* w) {
@@ -223,7 +250,12 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
     CenterOnScreen(w);
   } else {
     // The layout gives the client area's corner; later moves place the outer frame.
-    w->setGeometry(QRect(Origin() + QPoint(Px(layout.clientLeft), Py(layout.clientTop)), client));
+    const QPoint corner = Origin() + QPoint(Px(layout.clientLeft), Py(layout.clientTop));
+    if (w->frame.isNull()) {
+      w->setGeometry(QRect(corner, client));
+    } else {
+      PlaceFrame(w, corner - QPoint(w->frame.left(), w->frame.top()));
+    }
   }
   return w;
 }
@@ -303,6 +335,7 @@ void QtBackend::SetVisible(int window, bool visible) {
   // A minimised window is brought back; show() alone leaves it in the taskbar.
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
+  AfterShow(w);
   // A frame nobody announced (a manager that does not answer the request) is known only now.
   if (center && w->frame.isNull() && !Frame(w).isNull()) CenterOnScreen(w);
   w->raise();
@@ -331,8 +364,7 @@ void QtBackend::WindowRect(int window, double& left, double& top, double& width,
     left = top = width = height = 0;
     return;
   }
-  const QMargins frame = Frame(w);
-  const QPoint corner = w->geometry().topLeft() - QPoint(frame.left(), frame.top()) - Origin();
+  const QPoint corner = FrameCorner(w) - Origin();
   const QSize outer = OuterSize(w);
   left = corner.x() * TwipsPerPixelX();
   top = corner.y() * TwipsPerPixelY();
@@ -361,6 +393,7 @@ void QtBackend::SetTopmost(int window) {
     w->show();
     w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
   }
+  AfterShow(w);
   w->raise();
 }
 
@@ -456,7 +489,26 @@ void QtBackend::CloseMessageBoxes() {
   }
 }
 
+void QtBackend::AfterShow(NativeWindow* w) {
+  // A tool window without a minimise or maximise button in its layout gets neither from any
+  // manager. Qt writes the window's type whenever it is shown or its flags change, so the mark
+  // follows each of those.
+  const Qt::WindowFlags flags = w->windowFlags();
+  if ((flags & Qt::WindowType_Mask) == Qt::Tool &&
+      !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))) {
+    x11::ToolbarType(w);
+  }
+}
+
 void QtBackend::BeforeShow(NativeWindow* w) {
+  // Every window is placed by the program: the manager is told so from the first map, also for
+  // a window that was placed while it was hidden (Qt then still counts its position as
+  // automatic, and a manager such as openbox would place it by its own rule instead).
+  if (!w->isVisible() && w->placed) {
+    PlaceFrame(w, w->placedFrame);
+    QWindow* native = w->windowHandle();
+    if (native && !w->frame.isNull()) native->setPosition(w->geometry().topLeft());
+  }
   // Meter windows are small tool windows: no taskbar button, no place in a pager. The manager
   // reads this when the window is mapped and drops it when the window is hidden.
   if (!w->isVisible() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool) {

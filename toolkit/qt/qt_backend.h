@@ -33,6 +33,7 @@ class QtBackend : public Backend {
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
   double PictureScale() const override;
+  void WorkArea(double& left, double& top, double& width, double& height) const override;
 
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controls) override;
@@ -96,7 +97,9 @@ class QtBackend : public Backend {
   static QMargins Frame(const NativeWindow* w);
   static QSize OuterSize(const NativeWindow* w);
   static void PlaceFrame(NativeWindow* w, QPoint corner);
+  static QPoint FrameCorner(const NativeWindow* w);
   static void BeforeShow(NativeWindow* w);
+  static void AfterShow(NativeWindow* w);
 
   BackendEvents* events_ = nullptr;
   std::map<int, QPointer<NativeWindow>> windows_;

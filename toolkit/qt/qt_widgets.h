@@ -36,6 +36,8 @@ class NativeWindow : public QWidget {
   QAbstractButton* cancelButton = nullptr;
   bool centerPending = false;  // centred on the screen when first shown
   QMargins frame;              // the window manager's frame, known before the first show
+  QPoint placedFrame;          // where the frame's corner was last put
+  bool placed = false;
 
  protected:
   bool event(QEvent* e) override;

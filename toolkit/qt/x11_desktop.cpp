@@ -201,4 +201,19 @@ void SkipTaskbarAndPager(QWidget* window) {
   xcb_flush(c);
 }
 
+void ToolbarType(QWidget* window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+  std::vector<std::uint32_t> types = Cardinals(c, id, type, XCB_ATOM_ATOM);
+  if (!types.empty() && types.front() == toolbar) return;
+  // The first type a manager knows counts; Qt's own stay behind it for managers that do not.
+  types.insert(types.begin(), toolbar);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(types.size()), types.data());
+  xcb_flush(c);
+}
+
 }  // namespace vel::qt::x11

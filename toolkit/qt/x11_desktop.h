@@ -42,4 +42,9 @@ QMargins FrameExtents(QWidget* window);
 // reads the state when the window is mapped).
 void SkipTaskbarAndPager(QWidget* window);
 
+// Marks a small floating tool window as a torn-off toolbar: the one kind of window every
+// manager, openbox included, offers neither minimising nor maximising (openbox ignores the
+// Motif hints that say so). Managers read the type again when it changes.
+void ToolbarType(QWidget* window);
+
 }  // namespace vel::qt::x11

@@ -109,6 +109,19 @@ double Win32Backend::TwipsPerPixelX() const {
 double Win32Backend::TwipsPerPixelY() const {
   return 1440.0 / systemDpi_;
 }
+void Win32Backend::WorkArea(double& left, double& top, double& width, double& height) const {
+  // The primary monitor less the taskbar and the desktop's tool bars.
+  RECT r{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) || r.right <= r.left || r.bottom <= r.top) {
+    Backend::WorkArea(left, top, width, height);
+    return;
+  }
+  left = r.left * TwipsPerPixelX();
+  top = r.top * TwipsPerPixelY();
+  width = (r.right - r.left) * TwipsPerPixelX();
+  height = (r.bottom - r.top) * TwipsPerPixelY();
+}
+
 double Win32Backend::PictureScale() const {
   return systemDpi_ / 96.0;
 }

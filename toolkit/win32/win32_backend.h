@@ -74,6 +74,7 @@ class Win32Backend : public Backend {
   double ScreenWidthTwips() const override;
   double ScreenHeightTwips() const override;
   double PictureScale() const override;
+  void WorkArea(double& left, double& top, double& width, double& height) const override;
   void CreateWindow(int window, const FormLayout& layout,
                     const std::vector<int>& controls) override;
   void DestroyWindow(int window) override;

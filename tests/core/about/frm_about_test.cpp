@@ -81,6 +81,38 @@ TEST_F(AboutTest, LoadSetsItsTextsAndFloatsOnTop) {
   EXPECT_EQ(backend.Text("frmAbout", "Label2"), "");
 }
 
+// The layout's place is the outer frame's, moved as little as needed to lie inside the work
+// area: on a 1280 x 800 screen at 192 DPI (7.5 twips a pixel) it would reach past both edges.
+TEST_F(AboutTest, OpensWithItsFrameAtTheLayoutsPlaceInsideTheWorkArea) {
+  struct Case {
+    const char* name;
+    int screenW, screenH;
+    double tpp;
+    int workHeight;  // 0: the whole screen
+    double left, top;
+  } cases[] = {
+      {"96 DPI", 1024, 768, 15, 0, 7620, 6930},
+      {"96 DPI above a 48 px panel", 1024, 768, 15, 720, 7620, 6930},
+      // The outer window is 464 x 229 px (client 458 x 201 and the headless frame): the left
+      // fits, the bottom would be 122 px below the screen.
+      {"144 DPI, 1280 x 800", 1280, 800, 10, 0, 7620, (800 - 229) * 10},
+      // 616 x 296 px: past the right edge and the taskbar.
+      {"192 DPI, 1280 x 800, 40 px taskbar", 1280, 800, 7.5, 760, (1280 - 616) * 7.5,
+       (760 - 296) * 7.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.SetScreen(c.screenW, c.screenH, c.tpp, c.tpp);
+    backend.workWidth = c.workHeight ? c.screenW : 0;
+    backend.workHeight = c.workHeight;
+    about.Show();
+    const auto* w = backend.Window("frmAbout");
+    EXPECT_EQ(w->left, c.left);
+    EXPECT_EQ(w->top, c.top);
+    about.Unload();
+  }
+}
+
 TEST_F(AboutTest, OpeningTwiceLeavesOneWindow) {
   about.Show();
   about.Show();

@@ -103,14 +103,56 @@ TEST_F(MeterTest, PlacementFollowsThePositionOption) {
   }
 }
 
-TEST_F(MeterTest, WithoutAPositionTheClientAreaOpensAtTheLayoutsPlace) {
+// The same formulas with a panel reserving part of the screen: a window they put over the
+// panel moves just off it; one they put inside stays exactly where they put it.
+TEST_F(MeterTest, PlacementKeepsTheWindowInsideTheWorkArea) {
+  struct Case {
+    const char* name;
+    int workLeft, workTop, workWidth, workHeight;
+    const char* window;
+    int option, x, y;
+  } cases[] = {
+      // A 48 px bottom panel: the lower ones rise to stand on it; the upper ones do not move.
+      {"bottom panel", 0, 0, 1024, 720, "FrmGraph", 15, 779, 720 - 88},
+      {"bottom panel", 0, 0, 1024, 720, "FrmGraph", 16, 0, 720 - 88},
+      {"bottom panel", 0, 0, 1024, 720, "FrmLittleBar", 17, 477, 720 - 86},
+      {"bottom panel", 0, 0, 1024, 720, "FrmGraph", 12, 779, 0},
+      {"bottom panel", 0, 0, 1024, 720, "FrmGraph", 11, 390, 340},
+      // A 24 px panel lies under the 500-twip margin: nothing moves.
+      {"thin bottom panel", 0, 0, 1024, 744, "FrmGraph", 15, 779, 647},
+      // Panels on the top and the left: the upper and left ones move off them.
+      {"top panel", 0, 30, 1024, 738, "FrmGraph", 13, 0, 30},
+      {"top panel", 0, 30, 1024, 738, "FrmGraph", 17, 390, 647},
+      {"left panel", 64, 0, 960, 768, "FrmLittleBar", 16, 64, 649},
+      {"left panel", 64, 0, 960, 768, "FrmLittleBar", 12, 954, 0},
+      // Taller than the work area: the top-left corner stays inside.
+      {"short screen", 0, 0, 1024, 300, "FrmBigBar", 15, 955, 0},
+      {"short screen", 0, 20, 1024, 300, "FrmBigBar", 11, 478, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.window + " " + std::to_string(c.option));
+    backend.workLeft = c.workLeft;
+    backend.workTop = c.workTop;
+    backend.workWidth = c.workWidth;
+    backend.workHeight = c.workHeight;
+    host.options = {c.option};
+    Meter(c.window).Load();
+    const auto* rec = backend.Window(c.window);
+    EXPECT_EQ(rec->left, c.x * 15);
+    EXPECT_EQ(rec->top, c.y * 15);
+    Meter(c.window).Unload();
+  }
+}
+
+TEST_F(MeterTest, WithoutAPositionTheClientAreaOpensAtTheLayoutsPlaceKeptOnScreen) {
   for (const std::string& name : kMeterNames) {
     Meter(name).Load();
     const auto* rec = backend.Window(name);
     const double frame = HeadlessBackend::kToolBorder * 15;
-    const double title = HeadlessBackend::kToolTitle * 15;
     EXPECT_EQ(rec->left + frame, 45) << name;
-    EXPECT_EQ(rec->top + frame + title, 285) << name;
+    // The headless title bar (17 px) and frame (3 px) are 300 twips: the frame would start one
+    // pixel above the screen, so it moves down just onto it.
+    EXPECT_EQ(rec->top, 0) << name;
   }
 }
 

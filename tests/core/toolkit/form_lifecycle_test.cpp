@@ -366,5 +366,38 @@ TEST(FormMisuse, MissingControlOrWrongKindAborts) {
   EXPECT_DEATH(form.menu("NoMenu"), "no menu named NoMenu");
 }
 
+// A centred layout is centred by its outer frame at its first show, and kept inside the work
+// area; later shows leave it where it is. The sample window is 206 x 128 px with its frame.
+TEST(FormPlacement, ACentredLayoutIsCentredAtItsFirstShowInsideTheWorkArea) {
+  struct Case {
+    const char* name;
+    int screenH, workTop, workHeight;
+    int left, top;  // px
+  } cases[] = {
+      {"the whole screen", 768, 0, 0, (1024 - 206) / 2, (768 - 128) / 2},
+      {"a panel that the centre does not reach", 768, 0, 720, (1024 - 206) / 2, (768 - 128) / 2},
+      {"a screen lower than the window, under a top panel", 100, 20, 80, (1024 - 206) / 2, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolkitTest env;
+    env.backend.SetScreen(1024, c.screenH);
+    env.backend.workTop = c.workTop;
+    env.backend.workWidth = c.workHeight ? 1024 : 0;
+    env.backend.workHeight = c.workHeight;
+    FormLayout layout = SampleLayout();
+    layout.centerOnScreen = true;
+    TestForm form(env.app, layout);
+    form.Show();
+    const auto* w = env.backend.Window("FrmTest");
+    EXPECT_EQ(w->left, c.left * 15);
+    EXPECT_EQ(w->top, c.top * 15);
+    form.Move(0, 0);
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(w->left, 0) << "centred once";
+  }
+}
+
 }  // namespace
 }  // namespace vel::test
