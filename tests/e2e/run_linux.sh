@@ -6,7 +6,7 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/deps.sh"
-velmora_install libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils openbox dbus lxqt-panel \
+velmora_install libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils openbox tint2 dbus lxqt-panel \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 python3-pyatspi at-spi2-core chromium
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
