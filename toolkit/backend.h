@@ -46,6 +46,7 @@ constexpr int kWmLButtonUp = 514;
 constexpr int kWmLButtonDblClk = 515;
 constexpr int kWmRButtonDown = 516;
 constexpr int kWmRButtonUp = 517;
+constexpr int kWmRButtonDblClk = 518;
 
 // Native events, reported by the back end. The runtime runs the program's handlers from here.
 class BackendEvents {

@@ -480,15 +480,15 @@ TEST_F(Win32BackendTest, TheTrayCallbackBecomesAMouseMoveOfTheOwningControl) {
   data.hIcon = &icon;
   backend.NotifyIcon(TrayOp::Add, data);
   for (LPARAM message : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONUP}) {
-    SendMessageW(backend.HostWindow(), backend.TrayCallbackMessage(), 1, message);
+    SendMessageW(backend.Tray().Window(), backend.Tray().CallbackMessage(), 1, message);
   }
   const std::vector<std::string> expected{"move 42 " + std::to_string(std::lround(512 * tpp)),
                                           "move 42 " + std::to_string(std::lround(514 * tpp)),
                                           "move 42 " + std::to_string(std::lround(517 * tpp))};
   EXPECT_EQ(events.log, expected);
   backend.NotifyIcon(TrayOp::Delete, data);
-  EXPECT_FALSE(backend.TrayIconShown());
-  EXPECT_FALSE(backend.TrayAddPending());
+  EXPECT_FALSE(backend.Tray().Shown());
+  EXPECT_FALSE(backend.Tray().AddPending());
 }
 
 // The shell as the back end sees it: every request recorded, refused while told to (as before
@@ -515,16 +515,16 @@ TrayIconData TipRecord(const char* tip) {
 class TrayRetryTest : public Win32BackendTest {
  protected:
   TrayRetryTest() {
-    backend.SetShellCall([this](DWORD message, NOTIFYICONDATAW& nid) {
+    backend.Tray().SetShellCall([this](DWORD message, NOTIFYICONDATAW& nid) {
       shell.calls.push_back({message, nid.szTip});
       return !shell.refuse;
     });
-    backend.SetTrayRetryInterval(20);
+    backend.Tray().SetRetryInterval(20);
   }
   // Runs the message loop until the icon is in, at most ten seconds.
   void PumpUntilShown() {
     const DWORD start = GetTickCount();
-    while (!backend.TrayIconShown() && GetTickCount() - start < 10000) {
+    while (!backend.Tray().Shown() && GetTickCount() - start < 10000) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
       backend.PumpEvents();
     }
@@ -535,7 +535,7 @@ class TrayRetryTest : public Win32BackendTest {
 TEST_F(TrayRetryTest, AnAddRefusedAtStartIsRetriedWithTheLatestRecord) {
   shell.refuse = true;
   EXPECT_FALSE(backend.NotifyIcon(TrayOp::Add, TipRecord("")));
-  EXPECT_TRUE(backend.TrayAddPending());
+  EXPECT_TRUE(backend.Tray().AddPending());
   // Ticks go on while there is no taskbar: kept, not sent.
   shell.calls.clear();
   EXPECT_FALSE(backend.NotifyIcon(TrayOp::Modify, TipRecord("CPU Usage: 37%")));
@@ -543,8 +543,8 @@ TEST_F(TrayRetryTest, AnAddRefusedAtStartIsRetriedWithTheLatestRecord) {
 
   shell.refuse = false;
   PumpUntilShown();
-  ASSERT_TRUE(backend.TrayIconShown());
-  EXPECT_FALSE(backend.TrayAddPending());
+  ASSERT_TRUE(backend.Tray().Shown());
+  EXPECT_FALSE(backend.Tray().AddPending());
   ASSERT_FALSE(shell.calls.empty());
   EXPECT_EQ(shell.calls.back(), (RecordingShell::Call{NIM_ADD, L"CPU Usage: 37%"}));
 
@@ -557,22 +557,22 @@ TEST_F(TrayRetryTest, TaskbarCreatedAddsTheIconAgainUntilItIsTaken) {
   ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, TipRecord("")));
   backend.NotifyIcon(TrayOp::Modify, TipRecord("CPU Usage: 12%"));
   shell.calls.clear();
-  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(backend.Tray().Window(), backend.Tray().TaskbarCreatedMessage(), 0, 0);
   EXPECT_EQ(shell.calls, (std::vector<RecordingShell::Call>{{NIM_ADD, L"CPU Usage: 12%"}}));
 
   // A new taskbar that is not ready for icons yet: tried again until it takes it.
   shell.refuse = true;
-  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
-  EXPECT_FALSE(backend.TrayIconShown());
-  EXPECT_TRUE(backend.TrayAddPending());
+  SendMessageW(backend.Tray().Window(), backend.Tray().TaskbarCreatedMessage(), 0, 0);
+  EXPECT_FALSE(backend.Tray().Shown());
+  EXPECT_TRUE(backend.Tray().AddPending());
   shell.refuse = false;
   PumpUntilShown();
-  EXPECT_TRUE(backend.TrayIconShown());
+  EXPECT_TRUE(backend.Tray().Shown());
 
   // Once deleted (Exit), the icon stays away.
   backend.NotifyIcon(TrayOp::Delete, TipRecord("CPU Usage: 12%"));
   shell.calls.clear();
-  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(backend.Tray().Window(), backend.Tray().TaskbarCreatedMessage(), 0, 0);
   EXPECT_TRUE(shell.calls.empty());
 }
 
@@ -584,24 +584,24 @@ TEST_F(Win32BackendTest, TheTrayKeepsOnlyTheIconOnShow) {
   data.uID = 1;
   data.uFlags = 7;
   backend.NotifyIcon(TrayOp::Add, data);  // no picture yet: no icon
-  EXPECT_EQ(backend.TrayIconsMade(), 0);
+  EXPECT_EQ(backend.Tray().IconsMade(), 0);
   data.hIcon = &green;
   for (int tick = 0; tick < 5; ++tick) backend.NotifyIcon(TrayOp::Modify, data);
-  EXPECT_EQ(backend.TrayIconsMade(), 1) << "the same picture is not made again per tick";
+  EXPECT_EQ(backend.Tray().IconsMade(), 1) << "the same picture is not made again per tick";
   for (int tick = 0; tick < 200; ++tick) {
     data.hIcon = tick % 2 ? &green : &red;
     backend.NotifyIcon(TrayOp::Modify, data);
   }
   // Every change made a fresh icon and released the one before: no icon per picture shown.
-  EXPECT_EQ(backend.TrayIconsMade(), 201);
+  EXPECT_EQ(backend.Tray().IconsMade(), 201);
   EXPECT_EQ(backend.CachedIconCount(), 0u) << "window icons are kept apart";
-  HICON shown = backend.TrayIconFor(&green);
-  EXPECT_EQ(backend.TrayIconFor(&green), shown);
+  HICON shown = backend.Tray().IconFor(&green);
+  EXPECT_EQ(backend.Tray().IconFor(&green), shown);
   ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(backend.TrayIconFor(&red), &info));
+  ASSERT_TRUE(GetIconInfo(backend.Tray().IconFor(&red), &info));
   BITMAP bm{};
   GetObjectW(info.hbmColor, sizeof(bm), &bm);
-  EXPECT_EQ(bm.bmWidth, backend.TrayIconSize());  // the shell's size, not the picture's 20
+  EXPECT_EQ(bm.bmWidth, backend.Tray().IconSize());  // the shell's size, not the picture's 20
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   EXPECT_EQ(GetIconInfo(shown, &info), FALSE) << "the replaced icon is destroyed";
@@ -743,7 +743,7 @@ Canvas IconPixels(HICON icon) {
 
 TEST_F(Win32BackendTest, TheTrayIconIsMadeAtTheShellsSmallIconSizeForTheDpi) {
   std::vector<HICON> given;
-  backend.SetShellCall([&given](DWORD message, NOTIFYICONDATAW& nid) {
+  backend.Tray().SetShellCall([&given](DWORD message, NOTIFYICONDATAW& nid) {
     if (message != NIM_DELETE) given.push_back(nid.hIcon);
     return true;
   });
@@ -761,9 +761,9 @@ TEST_F(Win32BackendTest, TheTrayIconIsMadeAtTheShellsSmallIconSizeForTheDpi) {
   for (UINT dpi : {96u, 120u, 144u, 192u, 288u}) {
     SCOPED_TRACE(dpi);
     given.clear();
-    backend.SetTrayDpi(dpi);  // the shell modifies the icon at once
+    backend.Tray().SetDpi(dpi);  // the shell modifies the icon at once
     const int asked = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
-    EXPECT_EQ(backend.TrayIconSize(), asked);
+    EXPECT_EQ(backend.Tray().IconSize(), asked);
     ASSERT_EQ(given.size(), 1u);
     const Canvas delivered = IconPixels(given[0]);
     ASSERT_EQ(delivered.Width(), asked);
@@ -779,7 +779,7 @@ TEST_F(Win32BackendTest, TheTrayIconIsMadeAtTheShellsSmallIconSizeForTheDpi) {
   }
   // A new taskbar: the icon is made again at the system's own size.
   given.clear();
-  SendMessageW(backend.HostWindow(), backend.TaskbarCreatedMessage(), 0, 0);
+  SendMessageW(backend.Tray().Window(), backend.Tray().TaskbarCreatedMessage(), 0, 0);
   ASSERT_FALSE(given.empty());
   EXPECT_EQ(IconPixels(given.back()).Width(),
             GetSystemMetricsForDpi(SM_CXSMICON, GetDpiForSystem()));

@@ -25,7 +25,6 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int kGraceMs = 3000;  // a panel started with the session has shown up by then
 constexpr int kSettleMs = 300;  // a host registers its parts one after another
-constexpr int kWmRButtonDblClk = 518;
 // Qt hands hosts nothing above 64 px (the size of a D-Bus message), and no host slot is below 16.
 constexpr int kHostIconSmallest = 16;
 constexpr int kHostIconLargest = 64;

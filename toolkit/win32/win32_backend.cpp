@@ -1,5 +1,6 @@
 // The Win32 back end's windows: made from the layouts, laid out at the window's DPI, shown,
-// moved and destroyed; controls' values and texts; timers, the message pump and message boxes.
+// moved and destroyed; controls' values and texts; timers, the message pump, message boxes and
+// the notification icon, which Win32Tray keeps.
 #include "toolkit/win32/win32_private.h"
 
 #include <algorithm>
@@ -22,7 +23,11 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HB
 
 }  // namespace
 
-Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
+Win32Backend::Win32Backend(HINSTANCE instance)
+    : instance_(instance), tray_(instance, [this](int control, int message) {
+        // The runtime wants the mouse message as a mouse-move X in twips.
+        if (events_) events_->OnMouseMove(control, message * TwipsPerPixelX());
+      }) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&icc);
   RegisterClassOnce(instance_, kHostClass, HostProc, nullptr);
@@ -30,24 +35,16 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   RegisterClassOnce(instance_, kPictureClass, PictureProc, nullptr);
   systemDpi_ = GetDpiForSystem();
   if (systemDpi_ == 0) systemDpi_ = 96;
-  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-  // A hidden top-level window (not message-only): the shell broadcasts "TaskbarCreated" to
-  // top-level windows, and the tray menu needs a window that can be brought to the foreground.
+  // A hidden top-level window (not message-only): the tray menu needs a window that can be
+  // brought to the foreground, and the end of the session is told to top-level windows.
   host_ = CreateWindowExW(WS_EX_TOOLWINDOW, kHostClass, L"Velmora", WS_POPUP, 0, 0, 0, 0, nullptr,
                           nullptr, instance_, this);
-  // Windows 10 and later would otherwise filter the broadcast for a process of another level.
-  ChangeWindowMessageFilterEx(host_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
 }
 
 Win32Backend::~Win32Backend() {
-  if (trayAdded_) {
-    NOTIFYICONDATAW nid = TrayRecord();
-    Shell(NIM_DELETE, nid);
-  }
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   if (host_) ::DestroyWindow(host_);
   for (auto& [canvas, cached] : icons_) DestroyIcon(cached.icon);
-  if (trayIcon_.icon) DestroyIcon(trayIcon_.icon);
 }
 
 int Win32Backend::Run() {
@@ -515,6 +512,24 @@ void Win32Backend::MessageBox(const std::string& text, const std::string& title)
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
               MB_OK | MB_SETFOREGROUND | MB_TASKMODAL);
   --modalLoops_;
+}
+
+HICON Win32Backend::IconFor(const Canvas* picture) {
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
+  // At the shell's small-icon size, like the tray's.
+  const int size = tray_.IconSize();
+  auto it = icons_.find(picture);
+  if (it != icons_.end() && it->second.version == picture->Version() && it->second.size == size) {
+    return it->second.icon;
+  }
+  HICON icon = MakeIcon(picture, size);
+  if (it != icons_.end()) DestroyIcon(it->second.icon);
+  icons_[picture] = CachedIcon{icon, picture->Version(), size};
+  return icon;
+}
+
+bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
+  return tray_.NotifyIcon(op, data);
 }
 
 void Win32Backend::End() {

@@ -3,9 +3,10 @@
 // Windows and controls are made from the layouts at the display's real DPI. Check boxes and
 // option buttons do not change themselves: a click is reported and the runtime sets the state,
 // so the program's click semantics hold. Labels, lines and pictures are painted by their parent
-// (window or picture box), which keeps labels transparent over the meter pictures. Timers and
-// the notification icon live on one hidden top-level window, which also receives the shell's
-// "TaskbarCreated" broadcast and, like every top-level window of ours, the end of the session.
+// (window or picture box), which keeps labels transparent over the meter pictures. Timers live
+// on one hidden top-level window, which also owns the pop-up menus and the windows kept out of
+// the taskbar and, like every top-level window of ours, hears the end of the session. The
+// notification icon is Win32Tray's, on a hidden window of its own.
 #pragma once
 
 #include <functional>
@@ -17,8 +18,7 @@
 #include "text/wide_text_win32.h"
 #include "toolkit/backend.h"
 #include "toolkit/win32/win32_gdi.h"
-
-#include <shellapi.h>
+#include "toolkit/win32/win32_tray.h"
 
 namespace vel::win32 {
 
@@ -40,32 +40,17 @@ class Win32Backend : public Backend {
 
   // What End() does; the process ends at once unless a test replaces it.
   void SetEndAction(std::function<void()> action) { endAction_ = std::move(action); }
-  // How long a failed tray add waits before it is tried again.
-  void SetTrayRetryInterval(unsigned ms) { trayRetryMs_ = ms; }
-  // The DPI the tray icon is made for; 0 follows the system. Set when the DPI changes.
-  void SetTrayDpi(UINT dpi);
-  // The shell's small-icon size at that DPI: 16, 20, 24, 32...
-  int TrayIconSize() const;
-  // Stands in for Shell_NotifyIconW (tests: a shell that refuses, as before the taskbar exists).
-  using ShellCall = std::function<bool(DWORD message, NOTIFYICONDATAW& data)>;
-  void SetShellCall(ShellCall call) { shell_ = std::move(call); }
+  // The notification icon (its retry interval, DPI and shell can be set there).
+  Win32Tray& Tray() { return tray_; }
 
   // Native handles, for tests and the program's own use.
   HWND HostWindow() const { return host_; }
   HWND WindowHandle(int window) const;
   HWND ControlHandle(int control) const;       // nullptr for painted controls (labels, lines)
   std::string ControlText(int control) const;  // a label's caption as last set
-  UINT TrayCallbackMessage() const { return kTrayCallback; }
-  UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
-  bool TrayIconShown() const { return trayAdded_; }
-  bool TrayAddPending() const { return trayPending_; }
   std::size_t CachedIconCount() const { return icons_.size(); }
   // The HICON made for a window's picture (made on first use, then the same handle every time).
   HICON IconFor(const Canvas* picture);
-  // The tray's icon for a picture: only the one on show is kept, so a picture shown before is
-  // made again.
-  HICON TrayIconFor(const Canvas* picture);
-  int TrayIconsMade() const { return trayIconsMade_; }
 
   // Backend
   void SetEvents(BackendEvents* events) override { events_ = events; }
@@ -96,16 +81,8 @@ class Win32Backend : public Backend {
   void End() override;
 
  private:
-  static constexpr UINT kTrayCallback = WM_APP + 1;
   static constexpr UINT kInputTime = WM_APP + 2;  // posted to itself by TakeForeground
-  static constexpr UINT_PTR kTrayRetryTimer = 0x7FFF0001;
   static constexpr int kFirstChildId = 100;
-
-  struct CachedIcon {
-    HICON icon = nullptr;
-    std::uint64_t version = 0;
-    int size = 0;  // the small-icon size it was made for
-  };
 
   static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -142,39 +119,22 @@ class Win32Backend : public Backend {
   RECT SetPictureBits(NativeWindow& w, NativeControl& c, const Canvas& picture);
   void UpdateImage(NativeWindow& w, NativeControl& c, const Canvas& picture);
 
-  bool Shell(DWORD message, NOTIFYICONDATAW& nid);
-  bool TrayAdd();
-  void TrayRetryLater();
-  NOTIFYICONDATAW TrayRecord();
-  // The record names the icon the runtime added or asked to add (its control and id).
-  bool NamesTrayIcon(const TrayIconData& data) const {
-    return (trayTaken_ || trayPending_ || trayAdded_) && data.hWnd == tray_.hWnd &&
-           data.uID == tray_.uID;
-  }
-
   HINSTANCE instance_;
   HWND host_ = nullptr;
-  UINT taskbarCreated_ = 0;
   UINT systemDpi_ = 96;
-  UINT trayDpi_ = 0;
   BackendEvents* events_ = nullptr;
   std::function<void()> endAction_;
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
   std::map<int, NativeControl*> controls_;  // owned by their window
-  std::map<const Canvas*, CachedIcon> icons_;
-  // The tray's picture changes with the load; the shell keeps its own copy of each icon it is
-  // given, so only the one on show is kept here.
-  const Canvas* trayPicture_ = nullptr;
-  CachedIcon trayIcon_;
-  int trayIconsMade_ = 0;
+  struct CachedIcon {
+    HICON icon = nullptr;
+    std::uint64_t version = 0;
+    int size = 0;  // the small-icon size it was made for
+  };
+  std::map<const Canvas*, CachedIcon> icons_;  // the windows' icons
   std::map<std::wstring, ScopedGdiObj<HFONT>> fonts_;
-  // The notification icon: the latest record the runtime gave, and whether the shell has it.
-  TrayIconData tray_{};
-  bool trayAdded_ = false;
-  bool trayPending_ = false;
-  bool trayTaken_ = false;  // the runtime's Add was taken and not yet deleted
-  unsigned trayRetryMs_ = 3000;
-  ShellCall shell_;
+  // Last: made once the fields its callback reads are, and gone before them.
+  Win32Tray tray_;
   // Set while a menu or message box runs its own message loop: the keys and clicks are its.
   int modalLoops_ = 0;
 };

@@ -63,30 +63,7 @@ LRESULT CALLBACK Win32Backend::FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
 LRESULT Win32Backend::OnHostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (LRESULT r = 0; OnSessionMessage(msg, wp, r)) return r;
   if (msg == WM_TIMER) {
-    if (wp == kTrayRetryTimer) {
-      TrayAdd();
-    } else if (events_) {
-      events_->OnTimer(static_cast<int>(wp));
-    }
-    return 0;
-  }
-  if (msg == kTrayCallback) {
-    // The mouse message arrives in lParam; the runtime wants it as a mouse-move X in twips.
-    if (events_) events_->OnMouseMove(tray_.hWnd, LOWORD(lp) * TwipsPerPixelX());
-    return 0;
-  }
-  if (msg == WM_DPICHANGED) {
-    SetTrayDpi(HIWORD(wp));
-    return 0;
-  }
-  if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-    // The taskbar was (re)made: our icon is gone from it. Add it again with the latest record,
-    // its picture made afresh at the small-icon size of now.
-    trayDpi_ = 0;
-    if (trayAdded_ || trayPending_) {
-      trayAdded_ = false;
-      if (!TrayAdd()) TrayRetryLater();
-    }
+    if (events_) events_->OnTimer(static_cast<int>(wp));
     return 0;
   }
   if (msg == WM_CLOSE) return 0;  // only Exit ends the program

@@ -1,33 +1,104 @@
 // The notification icon: the latest record, retried while the shell refuses it, added again when
 // the taskbar is made again.
-#include "toolkit/win32/win32_private.h"
+#include "toolkit/win32/win32_tray.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "toolkit/picture_scaling.h"
+#include "toolkit/win32/win32_gdi.h"
 
 namespace vel::win32 {
+namespace {
 
-void Win32Backend::SetTrayDpi(UINT dpi) {
-  trayDpi_ = dpi;
-  if (!trayAdded_) return;
-  NOTIFYICONDATAW nid = TrayRecord();  // the picture made again at the new size
+constexpr wchar_t kTrayClass[] = L"VelmoraTray";
+
+}  // namespace
+
+Win32Tray::Win32Tray(HINSTANCE instance, std::function<void(int, int)> message)
+    : message_(std::move(message)) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kTrayClass;
+  RegisterClassExW(&wc);  // a second tray in the same process finds it there
+  systemDpi_ = GetDpiForSystem();
+  if (systemDpi_ == 0) systemDpi_ = 96;
+  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                          instance, this);
+  // Windows 10 and later would otherwise filter the broadcast for a process of another level.
+  ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
+}
+
+Win32Tray::~Win32Tray() {
+  if (added_) {
+    NOTIFYICONDATAW nid = ShellRecord();
+    Shell(NIM_DELETE, nid);
+  }
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (icon_) DestroyIcon(icon_);
+}
+
+LRESULT CALLBACK Win32Tray::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self ? self->OnMessage(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT Win32Tray::OnMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kCallback) {
+    // The mouse message arrives in lParam.
+    message_(record_.hWnd, LOWORD(lp));
+    return 0;
+  }
+  if (msg == WM_TIMER && wp == kRetryTimer) {
+    Add();
+    return 0;
+  }
+  if (msg == WM_DPICHANGED) {
+    SetDpi(HIWORD(wp));
+    return 0;
+  }
+  if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+    // The taskbar was (re)made: our icon is gone from it. Add it again with the latest record,
+    // its picture made afresh at the small-icon size of now.
+    dpi_ = 0;
+    if (added_ || pending_) {
+      added_ = false;
+      if (!Add()) RetryLater();
+    }
+    return 0;
+  }
+  if (msg == WM_CLOSE) return 0;  // only Exit ends the program
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Win32Tray::SetDpi(UINT dpi) {
+  dpi_ = dpi;
+  if (!added_) return;
+  NOTIFYICONDATAW nid = ShellRecord();  // the picture made again at the new size
   Shell(NIM_MODIFY, nid);
 }
 
-int Win32Backend::TrayIconSize() const {
-  UINT dpi = trayDpi_ ? trayDpi_ : GetDpiForWindow(host_);
+int Win32Tray::IconSize() const {
+  UINT dpi = dpi_ ? dpi_ : GetDpiForWindow(hwnd_);
   if (dpi == 0) dpi = systemDpi_;
   const int size = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
   return size > 0 ? size : 16;
 }
 
-namespace {
-
-// A picture made at the shell's small-icon size by whole-pixel repetition, so the shell never
-// scales it (a 20-pixel gauge shrunk to 16 loses rows).
-HICON MakeIcon(const Canvas& original, int size) {
-  const Canvas slotted = IconForSlot(original, size);
+HICON MakeIcon(const Canvas* original, int size) {
+  if (!original || original->Width() <= 0 || original->Height() <= 0) return nullptr;
+  const Canvas slotted = IconForSlot(*original, size);
   const Canvas* picture = &slotted;
   const int w = picture->Width(), h = picture->Height();
   BITMAPV5HEADER bi{};
@@ -60,109 +131,92 @@ HICON MakeIcon(const Canvas& original, int size) {
   return CreateIconIndirect(&info);  // copies both bitmaps
 }
 
-bool Drawable(const Canvas* picture) {
-  return picture && picture->Width() > 0 && picture->Height() > 0;
-}
-
-}  // namespace
-
-HICON Win32Backend::IconFor(const Canvas* original) {
-  if (!Drawable(original)) return nullptr;
-  const int size = TrayIconSize();
-  auto it = icons_.find(original);
-  if (it != icons_.end() && it->second.version == original->Version() && it->second.size == size) {
-    return it->second.icon;
-  }
-  HICON icon = MakeIcon(*original, size);
-  if (it != icons_.end()) DestroyIcon(it->second.icon);
-  icons_[original] = CachedIcon{icon, original->Version(), size};
-  return icon;
-}
-
-HICON Win32Backend::TrayIconFor(const Canvas* original) {
-  if (!Drawable(original)) return nullptr;
-  const int size = TrayIconSize();
-  if (original == trayPicture_ && trayIcon_.icon && trayIcon_.version == original->Version() &&
-      trayIcon_.size == size) {
-    return trayIcon_.icon;
+HICON Win32Tray::IconFor(const Canvas* picture) {
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return nullptr;
+  const int size = IconSize();
+  if (icon_ && picture == iconPicture_ && iconVersion_ == picture->Version() && iconSize_ == size) {
+    return icon_;
   }
   // The shell copied the old icon when it took the last request, which has returned.
-  if (trayIcon_.icon) DestroyIcon(trayIcon_.icon);
-  trayIcon_ = CachedIcon{MakeIcon(*original, size), original->Version(), size};
-  ++trayIconsMade_;
-  trayPicture_ = original;
-  return trayIcon_.icon;
+  if (icon_) DestroyIcon(icon_);
+  icon_ = MakeIcon(picture, size);
+  iconPicture_ = picture;
+  iconVersion_ = picture->Version();
+  iconSize_ = size;
+  ++iconsMade_;
+  return icon_;
 }
 
-NOTIFYICONDATAW Win32Backend::TrayRecord() {
+NOTIFYICONDATAW Win32Tray::ShellRecord() {
   NOTIFYICONDATAW nid{};
   nid.cbSize = sizeof(nid);
-  nid.hWnd = host_;
-  nid.uID = tray_.uID;
+  nid.hWnd = hwnd_;
+  nid.uID = record_.uID;
   static_assert(NIF_MESSAGE == kTrayMessage && NIF_ICON == kTrayIcon && NIF_TIP == kTrayTip);
-  nid.uFlags = tray_.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
-  nid.uCallbackMessage = kTrayCallback;
-  nid.hIcon = TrayIconFor(tray_.hIcon);
+  nid.uFlags = record_.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  nid.uCallbackMessage = kCallback;
+  nid.hIcon = IconFor(record_.hIcon);
   // The runtime's tip is NUL-ended and padded; only the text before the NUL is shown.
-  const std::size_t len = strnlen(tray_.szTip.data(), tray_.szTip.size());
-  const std::wstring tip = Widen(std::string_view(tray_.szTip.data(), len));
+  const std::size_t len = strnlen(record_.szTip.data(), record_.szTip.size());
+  const std::wstring tip = Widen(std::string_view(record_.szTip.data(), len));
   const std::size_t n = std::min(tip.size(), std::size(nid.szTip) - 1);
   std::copy_n(tip.begin(), n, nid.szTip);
   nid.szTip[n] = L'\0';
   return nid;
 }
 
-bool Win32Backend::Shell(DWORD message, NOTIFYICONDATAW& nid) {
+bool Win32Tray::Shell(DWORD message, NOTIFYICONDATAW& nid) {
   if (shell_) return shell_(message, nid);
   return Shell_NotifyIconW(message, &nid) != FALSE;
 }
 
-bool Win32Backend::TrayAdd() {
-  NOTIFYICONDATAW nid = TrayRecord();
+bool Win32Tray::Add() {
+  NOTIFYICONDATAW nid = ShellRecord();
   // An icon that is still there (a late TaskbarCreated, a double add) takes a modify instead.
   if (Shell(NIM_ADD, nid) || Shell(NIM_MODIFY, nid)) {
-    trayAdded_ = true;
-    trayPending_ = false;
-    KillTimer(host_, kTrayRetryTimer);
+    added_ = true;
+    pending_ = false;
+    KillTimer(hwnd_, kRetryTimer);
     return true;
   }
   return false;
 }
 
-void Win32Backend::TrayRetryLater() {
-  trayPending_ = true;
-  SetTimer(host_, kTrayRetryTimer, trayRetryMs_, nullptr);
+void Win32Tray::RetryLater() {
+  pending_ = true;
+  SetTimer(hwnd_, kRetryTimer, retryMs_, nullptr);
 }
 
-bool Win32Backend::NotifyIcon(TrayOp op, const TrayIconData& data) {
+bool Win32Tray::NotifyIcon(TrayOp op, const TrayIconData& data) {
   switch (op) {
     case TrayOp::Add:
-      if (trayTaken_) return false;  // one icon per program
-      tray_ = data;
+      if (taken_) return false;  // one icon per program
+      record_ = data;
       // A kept add that the retry has shown since is taken now, with the latest record.
-      if (TrayAdd()) return trayTaken_ = true;
+      if (Add()) return taken_ = true;
       // No taskbar yet (started with the session): try again until it is there.
-      TrayRetryLater();
+      RetryLater();
       return false;
     case TrayOp::Modify: {
-      if (!NamesTrayIcon(data)) return false;
-      tray_ = data;
-      if (!trayAdded_) return false;  // kept in tray_; the pending add shows it
-      NOTIFYICONDATAW nid = TrayRecord();
+      if (!Names(data)) return false;
+      record_ = data;
+      if (!added_) return false;  // kept; the pending add shows it
+      NOTIFYICONDATAW nid = ShellRecord();
       return Shell(NIM_MODIFY, nid);
     }
     case TrayOp::Delete: {
-      if (!NamesTrayIcon(data)) return false;
-      tray_ = data;
-      KillTimer(host_, kTrayRetryTimer);
-      trayPending_ = false;
-      trayTaken_ = false;
-      if (!trayAdded_) return false;
-      trayAdded_ = false;
-      NOTIFYICONDATAW nid = TrayRecord();
+      if (!Names(data)) return false;
+      record_ = data;
+      KillTimer(hwnd_, kRetryTimer);
+      pending_ = false;
+      taken_ = false;
+      if (!added_) return false;
+      added_ = false;
+      NOTIFYICONDATAW nid = ShellRecord();
       return Shell(NIM_DELETE, nid);
     }
   }
   return false;
 }
+
 }  // namespace vel::win32

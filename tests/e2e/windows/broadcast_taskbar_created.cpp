@@ -13,7 +13,7 @@ namespace {
 BOOL CALLBACK Forget(HWND hwnd, LPARAM) {
   wchar_t name[64] = {};
   GetClassNameW(hwnd, name, 64);
-  if (std::wcscmp(name, L"VelmoraHost") == 0) {
+  if (std::wcscmp(name, L"VelmoraTray") == 0) {
     NOTIFYICONDATAW nid{};
     nid.cbSize = sizeof(nid);
     nid.hWnd = hwnd;
