@@ -21,7 +21,6 @@
 #include "toolkit/application.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_widgets.h"
-#include "toolkit/qt/session_end.h"
 
 namespace {
 
@@ -99,8 +98,7 @@ int main(int argc, char** argv) {
   vel::Application app(backend, facts);
   vel::ProgramServices services = vel::PlatformServices(facts);
   vel::Program program(app, std::move(services));
-  vel::qt::SessionEndWatcher sessionEnd([&app] { app.OnSessionEnd(); },
-                                        [&app] { app.OnSessionSave(); });
+  backend.WatchSessionEnd();
   instance->Listen([&program] { program.Main().BringForward(); });
   // Exit and the session's end leave no lock or socket of ours in the runtime folder.
   backend.SetBeforeEnd([&instance] { instance->Release(); });

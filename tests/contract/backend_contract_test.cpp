@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/event_recorder.h"
+#include "toolkit/application.h"
+#include "toolkit/form.h"
 
 namespace vel::test {
 namespace {
@@ -35,6 +38,34 @@ FormLayout SmallForm() {
   f.controls.push_back(PlaceControl("Timer1", ControlKind::Timer, "", 0, 0, 0, 0));
   return f;
 }
+
+// A menu as the tray's: a submenu first, separators between the rest.
+MenuItem SmallMenu() {
+  MenuItem show{"mnuShow", "Show", false, {}};
+  show.items = {MenuItem{"mnuLarge", "Large bar", false, {}},
+                MenuItem{"mnuGraph", "Graph", true, {}}};
+  MenuItem root{"mnuPopup", "File", false, {}};
+  root.items = {show, MenuItem{"line1", "-", false, {}},
+                MenuItem{"mnuSettings", "Settings", false, {}}, MenuItem{"line2", "-", false, {}},
+                MenuItem{"mnuExit", "Exit", false, {}}};
+  return root;
+}
+
+// The runtime over the back end under test: a form whose menu items note that their handler ran,
+// and whose label receives the tray callback and opens the menu on a button release.
+class MenuForm : public Form {
+ public:
+  MenuForm(Application& app, std::vector<std::string>& log) : Form(app, SmallForm(), SmallMenu()) {
+    for (const char* item : {"mnuLarge", "mnuGraph", "mnuSettings", "mnuExit"}) {
+      BindClick(item, [&log, item] { log.push_back(std::string("ran ") + item); });
+    }
+    BindMouseMove("lblText", [this, &log](double x) {
+      if (std::lround(x / App().TwipsPerPixelX()) != kWmRButtonUp) return;
+      PopupMenu("mnuPopup");
+      log.push_back("returned");
+    });
+  }
+};
 
 class BackendContract : public ::testing::Test {
  protected:
@@ -213,6 +244,135 @@ TEST_F(BackendContract, OneTrayIconNamedByItsControlAndId) {
   EXPECT_FALSE(native.NotifyIcon(TrayOp::Modify, icon)) << "deleted already";
   EXPECT_TRUE(native.NotifyIcon(TrayOp::Add, icon)) << "a new add after the delete";
   EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+}
+
+TEST_F(BackendContract, ATickMayRestartItsOwnTimer) {
+  EventRecorder restarter;
+  restarter.onTimer = [this](int timer) { native.StartTimer(timer, 30); };
+  native.SetEvents(&restarter);
+  native.StartTimer(kTimer, 20);
+  EXPECT_TRUE(WaitFor([&] { return restarter.Count("timer 6") >= 3; }));
+  native.StopTimer(kTimer);
+  native.SetEvents(&events);
+}
+
+// A handler may pump (the program's DoEvents): events that wait run inside it, before it returns.
+TEST_F(BackendContract, PumpEventsFromInsideAHandlerRunsTheEventsThatWait) {
+  Create();
+  native.SetVisible(kWindow, true);
+  bool clickedInside = false;
+  events.onTimer = [&](int timer) {
+    native.StopTimer(timer);
+    driver->UserClickLater(kButton);
+    for (int pumps = 0; pumps < 1000 && !events.Saw("click 5"); ++pumps) native.PumpEvents();
+    clickedInside = events.Saw("click 5");
+  };
+  native.StartTimer(kTimer, 20);
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("timer 6"); }));
+  EXPECT_TRUE(clickedInside);
+  EXPECT_EQ(events.Count("click 5"), 1);
+}
+
+// The box holds up its caller until the user answers, while timers tick and their handlers
+// pump as they please.
+TEST_F(BackendContract, AMessageBoxWaitsForTheUserWhileEventsFlowAndHandlersPump) {
+  Create();
+  native.SetVisible(kWindow, true);
+  std::string text, title;
+  int ticksWhileOpen = 0;
+  bool answered = false;
+  events.onTimer = [&](int) {
+    if (!driver->OpenBox(text, title)) return;
+    ++ticksWhileOpen;
+    native.PumpEvents();
+    if (ticksWhileOpen % 100 == 3) {  // asked again now and then, should an answer be lost
+      answered = true;
+      driver->AnswerBox();
+    }
+  };
+  native.StartTimer(kTimer, 20);
+  native.MessageBox("Error while retrieving CPU usage", "Contract");
+  native.StopTimer(kTimer);
+  EXPECT_TRUE(answered) << "returned before the user answered";
+  EXPECT_GE(ticksWhileOpen, 3);
+  EXPECT_EQ(text, "Error while retrieving CPU usage");
+  EXPECT_EQ(title, "Contract");
+  EXPECT_FALSE(driver->OpenBox(text, title)) << "still open after it returned";
+}
+
+TEST_F(BackendContract, APopupMenuReturnsTheChosenItemOrNothingWhenDismissed) {
+  Create();
+  const MenuItem menu = SmallMenu();
+  for (const std::string name : {"mnuSettings", "mnuExit", "mnuGraph", "mnuLarge", ""}) {
+    driver->ChooseInNextMenu(menu, name);
+    EXPECT_EQ(native.PopupMenu(kWindow, menu), name) << "chosen: " << name;
+    driver->Wait(0);
+  }
+}
+
+// The runtime's promise on the back end's menu: Form::PopupMenu returns after the chosen
+// item's handler ran, from a plain call and from the notification icon's menu alike.
+TEST_F(BackendContract, APopupMenuReturnsAfterTheChosenHandlerRan) {
+  std::vector<std::string> log;
+  Application app(native, AppFacts{"", "contract", "Contract", 1, 0, 0});
+  MenuForm form(app, log);
+  form.Load();
+  driver->ChooseInNextMenu(SmallMenu(), "mnuSettings");
+  form.PopupMenu("mnuPopup");
+  EXPECT_EQ(log, std::vector<std::string>{"ran mnuSettings"});
+}
+
+// Hosts that draw the icon's menu themselves get it through SetTrayMenu; shells that send the
+// clicks get the program's own pop-up. Either way the choice runs its handler under the
+// button release that opened the menu.
+TEST_F(BackendContract, AChoiceInTheTrayMenuRunsItsHandlerUnderTheButtonRelease) {
+  std::vector<std::string> log;
+  Application app(native, AppFacts{"", "contract", "Contract", 1, 0, 0});
+  MenuForm form(app, log);
+  form.Load();
+  form.ExportTrayMenu("mnuPopup");
+  const TrayIconData icon = Record(form.control("lblText").Handle(), 1, "CPU Usage: 5%");
+  ASSERT_TRUE(native.NotifyIcon(TrayOp::Add, icon));
+  form.menu("mnuGraph").checked = false;  // given again after a change
+  form.menu("mnuLarge").checked = true;
+  form.ExportTrayMenu("mnuPopup");
+  driver->Wait(0);
+  driver->ChooseFromTray(form.menu("mnuPopup"), "mnuGraph");
+  EXPECT_TRUE(WaitFor([&] { return !log.empty() && log.back() == "returned"; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"ran mnuGraph", "returned"}));
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+}
+
+TEST_F(BackendContract, TrayHostPresenceIsReportedOnlyWhereTheAreaCanBeMissing) {
+  Create();
+  const TrayIconData icon = Record(kLabel, 1, "CPU Usage: 5%");
+  auto reports = [&] {
+    return std::count_if(events.log.begin(), events.log.end(),
+                         [](const std::string& e) { return e.rfind("host ", 0) == 0; });
+  };
+  if (!driver->TrayHostCanBeMissing()) {
+    ASSERT_TRUE(native.NotifyIcon(TrayOp::Add, icon));
+    driver->SetTrayHost(true);  // the shell made anew
+    driver->Wait(200);
+    EXPECT_TRUE(native.NotifyIcon(TrayOp::Modify, Record(kLabel, 1, "CPU Usage: 6%")));
+    EXPECT_EQ(reports(), 0) << "a shell that is always there never reports it";
+    EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+    return;
+  }
+  driver->SetTrayHost(false);
+  ASSERT_TRUE(native.NotifyIcon(TrayOp::Add, icon));
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("host 2 0"); })) << "no word of the missing area";
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Modify, Record(kLabel, 1, "CPU Usage: 6%")));
+  driver->SetTrayHost(true);
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("host 2 1"); })) << "no word of the new area";
+  EXPECT_EQ(reports(), 2);
+  EXPECT_TRUE(native.NotifyIcon(TrayOp::Delete, icon));
+}
+
+TEST_F(BackendContract, TheEndOfTheSessionIsReported) {
+  Create();
+  driver->EndSession();
+  EXPECT_TRUE(WaitFor([&] { return events.Saw("session end"); }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Records what a back end reports, as text: "timer 6", "click 5", "close 1", "activate 1" and
-// "move 7 12" (the control and x, rounded) and "session end".
+// Records what a back end reports, as text: "timer 6", "click 5", "close 1", "activate 1",
+// "move 7 12" (the control and x, rounded), "host 7 1" (the control, whether a notification
+// area is there) and "session end".
 #pragma once
 
 #include <algorithm>
@@ -26,6 +27,9 @@ class EventRecorder : public BackendEvents {
   void OnActivate(int window) override { log.push_back("activate " + std::to_string(window)); }
   void OnMouseMove(int control, double x) override {
     log.push_back("move " + std::to_string(control) + " " + std::to_string(std::lround(x)));
+  }
+  void OnTrayHost(int control, bool present) override {
+    log.push_back("host " + std::to_string(control) + (present ? " 1" : " 0"));
   }
   void OnSessionEnd() override { log.push_back("session end"); }
 

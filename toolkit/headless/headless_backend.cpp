@@ -83,6 +83,12 @@ void HeadlessBackend::TrayHost(bool present) {
   });
 }
 
+void HeadlessBackend::SessionEnd() {
+  Queue([this] {
+    if (events_) events_->OnSessionEnd();
+  });
+}
+
 void HeadlessBackend::TrayMessage(double mouseMessage) {
   // The receiving control is taken when the message arrives, like the shell does.
   Queue([this, mouseMessage] {

@@ -98,6 +98,8 @@ class HeadlessBackend : public Backend {
   void TrayMessage(double mouseMessage);  // a fraction tests the rounding of the position
   // The notification area appeared (true) or is missing (false), for the last added icon.
   void TrayHost(bool present);
+  // The user's session ends.
+  void SessionEnd();
   void Post(std::function<void()> event);
   void Deliver();  // runs all queued events now (including those they queue)
   void RunPending() { Deliver(); }

@@ -560,6 +560,16 @@ void QtBackend::SetTrayMenu(int window, const MenuItem& menu) {
   tray_.SetMenu(menu);
 }
 
+void QtBackend::WatchSessionEnd() {
+  sessionEnd_ = std::make_unique<SessionEndWatcher>(
+      [this] {
+        if (events_) events_->OnSessionEnd();
+      },
+      [this] {
+        if (events_) events_->OnSessionSave();
+      });
+}
+
 void QtBackend::End() {
   if (beforeEnd_) beforeEnd_();
   std::fflush(stdout);

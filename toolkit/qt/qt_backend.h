@@ -10,6 +10,7 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/qt/qt_tray.h"
+#include "toolkit/qt/session_end.h"
 
 class QDialog;
 class QTimer;
@@ -66,6 +67,11 @@ class QtBackend : public Backend {
   // Runs at End(), just before the process ends (which runs no destructors).
   void SetBeforeEnd(std::function<void()> action) { beforeEnd_ = std::move(action); }
 
+  // From now on the end of the session (a termination signal, the session manager's Die) is
+  // reported as OnSessionEnd and the session manager's request to save as OnSessionSave. It
+  // takes over the signals' handlers while the back end lives.
+  void WatchSessionEnd();
+
   // The widget behind a window or control handle (nullptr when there is none): for tests and
   // screenshots.
   QWidget* Widget(int handle) const;
@@ -109,6 +115,7 @@ class QtBackend : public Backend {
   bool boxesClosed_ = false;
 
   QtTray tray_;
+  std::unique_ptr<SessionEndWatcher> sessionEnd_;
 };
 
 }  // namespace vel::qt

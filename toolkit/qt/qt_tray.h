@@ -48,12 +48,15 @@ class QtTray : public QObject {
   // every even size from 16 to 64 px.
   static QIcon HostIcon(const Canvas& picture);
 
+  // A host may have come (appeared) or gone: looks again once it settled. The watchers call
+  // it; so do tests, where no bus or X server would.
+  void HostMaybeChanged(bool appeared);
+
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool HostPresent();
   void Watch();
-  void HostMaybeChanged(bool appeared);
   void Look();
   void Create();
   void Apply(const TrayIconData& data, bool force);
