@@ -6,6 +6,7 @@
 #include "toolkit/picture_scaling.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +349,33 @@ std::vector<std::uint32_t> Capture(HWND hwnd, int& width, int& height) {
   DeleteObject(dib);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+// What a screen reader asks the system's accessible object of a picture box: its name, which the
+// box carries as its window text; the window's own caption stays what the layout says.
+TEST_F(Win32BackendTest, APictureBoxIsNamedForScreenReaders) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  backend.SetAccessibleText(kPicture, "CPU Usage graph", "CPU Usage: 37%");
+  backend.SetAccessibleText(kWindow, "CPU Usage", "CPU Usage: 37%");
+  wchar_t text[64] = {};
+  GetWindowTextW(Child(kPicture), text, 64);
+  EXPECT_STREQ(text, L"CPU Usage graph");
+  GetWindowTextW(Hwnd(), text, 64);
+  EXPECT_STREQ(text, L"Натройки");
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* object = nullptr;
+  ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(Child(kPicture), OBJID_CLIENT, IID_IAccessible,
+                                                   reinterpret_cast<void**>(&object))));
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  EXPECT_TRUE(SUCCEEDED(object->get_accName(self, &name)));
+  EXPECT_STREQ(name ? name : L"", L"CPU Usage graph");
+  SysFreeString(name);
+  object->Release();
 }
 
 // A new picture invalidates only the pixels that changed, and nothing when none did.

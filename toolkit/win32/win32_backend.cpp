@@ -445,6 +445,25 @@ void Win32Backend::SetValue(int control, int value) {
   SendMessageW(c->hwnd, BM_SETCHECK, state, 0);
 }
 
+void Win32Backend::SetAccessibleText(int handle, const std::string& name,
+                                     const std::string& description) {
+  HWND hwnd = nullptr;
+  if (NativeWindow* w = FindWin(handle)) {
+    hwnd = w->hwnd;
+  } else if (NativeControl* c = FindControl(handle)) {
+    hwnd = c->hwnd;
+    // A picture box shows no text, so its window text can carry the name: every screen reader
+    // reads that, with or without the annotation service.
+    if (hwnd && c->layout.kind == ControlKind::PictureBox) {
+      const std::wstring wide = Widen(name);
+      wchar_t now[128] = {};
+      GetWindowTextW(hwnd, now, 128);
+      if (wide != now) SetWindowTextW(hwnd, wide.c_str());
+    }
+  }
+  if (hwnd) accessibleNames_.Set(hwnd, name, description);
+}
+
 void Win32Backend::SetText(int control, const std::string& text) {
   NativeControl* c = FindControl(control);
   if (!c) return;

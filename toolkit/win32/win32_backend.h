@@ -17,6 +17,7 @@
 
 #include "text/wide_text_win32.h"
 #include "toolkit/backend.h"
+#include "toolkit/win32/accessible_names.h"
 #include "toolkit/win32/win32_gdi.h"
 #include "toolkit/win32/win32_tray.h"
 
@@ -72,6 +73,8 @@ class Win32Backend : public Backend {
   void SetValue(int control, int value) override;
   void SetText(int control, const std::string& text) override;
   void Repaint(int control, const Canvas& picture) override;
+  void SetAccessibleText(int handle, const std::string& name,
+                         const std::string& description) override;
   void StartTimer(int timer, int intervalMs) override;
   void StopTimer(int timer) override;
   void PumpEvents() override;
@@ -124,6 +127,7 @@ class Win32Backend : public Backend {
   UINT systemDpi_ = 96;
   BackendEvents* events_ = nullptr;
   std::function<void()> endAction_;
+  AccessibleNames accessibleNames_;
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
   std::map<int, NativeControl*> controls_;  // owned by their window
   struct CachedIcon {
