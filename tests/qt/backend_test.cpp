@@ -166,7 +166,9 @@ TEST_F(QtBackendTest, LayoutBecomesWidgetsOfTheRightPixelSizes) {
       {kOptA1, W(kFrameA), QRect(Px(120), Py(240), Px(1200), Py(255))},
       {kOptA2, W(kFrameA), QRect(Px(120), Py(600), Px(1200), Py(255))},
       {kOptB, window, QRect(Px(1650), Py(240), Px(1200), Py(255))},
-      {kChk, window, QRect(Px(1650), Py(600), Px(1200), Py(255))},
+      // Its caption is wider than the layout's 1200 twips: it grows to fit.
+      {kChk, window,
+       QRect(Px(1650), Py(600), std::max(Px(1200), W(kChk)->sizeHint().width()), Py(255))},
       {kPic, window, QRect(Px(1650), Py(900), Px(990), Py(480))},
       {kLbl, W(kPic), QRect(border, border, Px(900), Py(255))},
       {kOk, window, QRect(Px(120), Py(1400), Px(900), Py(345))},

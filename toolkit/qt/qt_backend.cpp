@@ -298,12 +298,33 @@ void QtBackend::MakeControls(NativeWindow* w, int window, const FormLayout& layo
       byName[c.name] = widget;
       if (!built.placed) widget->setGeometry(place.rect);
       if (HasFont(c.font)) widget->setFont(MakeFont(c.font, parent->font()));
+      FitCaption(widget);
       if (!c.tooltip.empty()) widget->setToolTip(Text(c.tooltip));
       if (!c.visible) widget->setHidden(true);
     }
   }
   // Lines and images are painted on the window's surface, beneath every other control.
   for (auto it = lowered.rbegin(); it != lowered.rend(); ++it) (*it)->lower();
+}
+
+// A check box, option button or frame whose caption does not fit with the font in use grows to
+// the right (and a check box or option button downwards) until it does.
+void QtBackend::FitCaption(QWidget* widget) {
+  QSize need;
+  if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+    // The style's own width for box, gap and text; down, the text's line alone counts.
+    need = QSize(widget->sizeHint().width(), widget->fontMetrics().height());
+  } else if (auto* frame = dynamic_cast<FrameWidget*>(widget)) {
+    if (frame->Title().isEmpty()) return;
+    // As FrameWidget paints it: 7 pixels in, a pixel of space each side, the edge beyond.
+    need = QSize(frame->fontMetrics().horizontalAdvance(frame->Title()) + 7 + 2 + 9, 0);
+  } else {
+    return;
+  }
+  const QSize now = widget->size();
+  if (need.width() > now.width() || need.height() > now.height()) {
+    widget->resize(std::max(need.width(), now.width()), std::max(need.height(), now.height()));
+  }
 }
 
 void QtBackend::DestroyWindow(int window) {

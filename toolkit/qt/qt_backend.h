@@ -98,6 +98,7 @@ class QtBackend : public Backend {
   void MakeControls(NativeWindow* w, int window, const FormLayout& layout,
                     const std::vector<int>& controls);
   NativeWindow* FindWindow(int window) const;
+  static void FitCaption(QWidget* widget);
   static void CenterOnScreen(NativeWindow* w);
   static QPoint Origin();
   static QMargins Frame(const NativeWindow* w);

@@ -318,13 +318,60 @@ RECT Win32Backend::ControlRect(const NativeWindow& w, const NativeControl& c) co
   HWND parent = nullptr;
   const POINT o = ContainerOrigin(w, c.layout.container, parent);
   const int x = Px(o.x + c.layout.left, w.dpi), y = Px(o.y + c.layout.top, w.dpi);
-  return RECT{x, y, x + Px(c.layout.width, w.dpi), y + Px(c.layout.height, w.dpi)};
+  return RECT{x, y, x + Px(c.layout.width, w.dpi) + c.growW,
+              y + Px(c.layout.height, w.dpi) + c.growH};
+}
+
+namespace {
+
+// The caption as the control draws it: an ampersand marks the access key and is not drawn.
+std::wstring Drawn(const std::wstring& caption) {
+  std::wstring out;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Win32Backend::FitCaption(NativeWindow& w, NativeControl& c) {
+  c.growW = c.growH = 0;
+  const ControlKind kind = c.layout.kind;
+  const bool box = kind == ControlKind::CheckBox || kind == ControlKind::OptionButton;
+  if (!c.hwnd || c.text.empty() ||
+      !(box || kind == ControlKind::Frame || kind == ControlKind::Button)) {
+    return;
+  }
+  HDC dc = GetDC(c.hwnd);
+  if (!dc) return;
+  const ScopedSelectObject font(dc, FontFor(w, c.layout.font));
+  const std::wstring text = Drawn(Widen(c.text));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ReleaseDC(c.hwnd, dc);
+  // What the control needs beside its text: the box and the gap after it, a frame's inset on
+  // both sides of its caption, a button's edges; generous enough for Windows' and Wine's own.
+  auto scaled = [&](int px96) { return MulDiv(px96, static_cast<int>(w.dpi), 96); };
+  int beside = scaled(12);
+  if (box) {
+    beside = std::max(GetSystemMetricsForDpi(SM_CXMENUCHECK, w.dpi), scaled(13)) + scaled(6);
+  } else if (kind == ControlKind::Frame) {
+    beside = scaled(20);
+  }
+  const int width = Px(c.layout.width, w.dpi), height = Px(c.layout.height, w.dpi);
+  // A caption that does not fit makes its control wider (to the right) and, for a check box or
+  // option button, taller (downwards); a frame's caption sits in its top edge.
+  c.growW = std::max(0, static_cast<int>(extent.cx) + beside - width);
+  if (box) c.growH = std::max(0, static_cast<int>(extent.cy) + scaled(2) - height);
 }
 
 void Win32Backend::ApplyGeometry(NativeWindow& w) {
   for (auto& cp : w.controls) {
     NativeControl& c = *cp;
     if (!c.hwnd) continue;
+    FitCaption(w, c);
     const RECT r = ControlRect(w, c);
     SetWindowPos(c.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -470,6 +517,12 @@ void Win32Backend::SetText(int control, const std::string& text) {
   c->text = text;
   if (c->hwnd) {
     SetWindowTextW(c->hwnd, Widen(text).c_str());
+    if (NativeWindow* w = FindWin(c->window)) {
+      FitCaption(*w, *c);
+      const RECT r = ControlRect(*w, *c);
+      SetWindowPos(c->hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
     return;
   }
   NativeWindow* w = FindWin(c->window);

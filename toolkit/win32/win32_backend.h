@@ -109,6 +109,8 @@ class Win32Backend : public Backend {
   void CreateChildren(NativeWindow& w);
   void ApplyGeometry(NativeWindow& w);
   RECT ControlRect(const NativeWindow& w, const NativeControl& c) const;
+  // Measures the caption with the control's font and grows the control where it would not fit.
+  void FitCaption(NativeWindow& w, NativeControl& c);
   POINT ContainerOrigin(const NativeWindow& w, const std::string& container, HWND& parent) const;
   bool EffectivelyVisible(const NativeWindow& w, const NativeControl& c) const;
   HFONT FontFor(const NativeWindow& w, const FontSpec& spec, bool forceBold = false);

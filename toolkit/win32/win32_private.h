@@ -75,6 +75,8 @@ struct NativeControl {
   int pw = 0, ph = 0;
   // The content is held at the window's resolution (shown pixel for pixel), not at 96 DPI.
   bool atDevice = false;
+  // Pixels added to the layout's size so that the caption fits with the font in use.
+  int growW = 0, growH = 0;
   ScopedGdiObj<HBITMAP> bitmap;  // image content
 };
 
