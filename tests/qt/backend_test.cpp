@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "resources/meter_layouts.h"
+#include "resources/tray_icons.h"
 #include "tests/support/event_recorder.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_widgets.h"
@@ -661,6 +663,35 @@ TEST_F(TrayTest, ActivationArrivesAsTheMouseMessageTimesTwipsPerPixel) {
 
 // Hosts get the picture at every even size from 16 to 64 px, each pixel repeated whole and
 // centred, never smoothed or shrunk; a slot smaller than the picture shows its middle.
+// The host icon makes its pixmaps only when asked, yet every request, offered size or not,
+// square or not, gives exactly what Qt's own engine gives over all the sizes made in advance,
+// and so does painting it into a rectangle.
+TEST_F(TrayTest, HostIconGivesWhatQtsOwnEngineGivesAtEverySize) {
+  for (const Canvas& picture : {IL2(38), IL1(17)}) {
+    const QIcon ours = QtTray::HostIcon(picture);
+    QIcon standard;
+    for (const QSize& s : ours.availableSizes()) standard.addPixmap(ours.pixmap(s));
+    for (int w = 1; w <= 80; ++w) {
+      for (int h : {w, w / 2 + 1}) {
+        const QSize size(w, h);
+        EXPECT_EQ(ours.actualSize(size), standard.actualSize(size)) << w << "x" << h;
+        EXPECT_EQ(ours.pixmap(size).toImage(), standard.pixmap(size).toImage()) << w << "x" << h;
+        QImage a(size, QImage::Format_ARGB32_Premultiplied), b = a;
+        a.fill(Qt::white);
+        b.fill(Qt::white);
+        {
+          QPainter pa(&a), pb(&b);
+          ours.paint(&pa, QRect(QPoint(0, 0), size));
+          standard.paint(&pb, QRect(QPoint(0, 0), size));
+        }
+        EXPECT_EQ(a, b) << "painted at " << w << "x" << h;
+      }
+    }
+    EXPECT_EQ(ours.pixmap(QSize(22, 22)).cacheKey(), ours.pixmap(QSize(22, 22)).cacheKey())
+        << "made once per icon";
+  }
+}
+
 TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
   Canvas picture(16, 16, Rgb{0, 255, 0});
   picture.SetPixel(0, 0, kBlack);

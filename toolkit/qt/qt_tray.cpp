@@ -6,13 +6,16 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/picture_scaling.h"
 #include "toolkit/qt/qt_widgets.h"
@@ -109,6 +112,67 @@ bool CopyChecks(QMenu& menu, const MenuItem& now, const MenuItem& was) {
   if (changedHere) NewRevision(menu);
   return changedHere || changedBelow;
 }
+
+// The icon's picture at each size it offers, each made only when a host first asks for it (an
+// XEmbed tray paints one size; a status-notifier host takes them all). Qt's own engine would
+// take every size made in advance and keep each pixmap it hands out in the process-wide pixmap
+// cache, where the pictures of a whole run would outlive their icons. Requests for any other
+// size go to Qt's engine over the same pixmaps: the same pixels either way.
+class HostIconEngine : public QIconEngine {
+ public:
+  HostIconEngine(const Canvas& picture, std::vector<int> sizes)
+      : picture_(picture), sizes_(std::move(sizes)), made_(sizes_.size()) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const int at = Offered(size, mode, state);
+    if (at < 0) return Standard().pixmap(size, mode, state);
+    QPixmap& made = made_[static_cast<std::size_t>(at)];
+    if (made.isNull()) made = Make(sizes_[static_cast<std::size_t>(at)]);
+    return made;
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    // As Qt's engine paints: the pixmap for the rectangle at the device's pixel ratio.
+    const QPaintDevice* device = painter->device();
+    const qreal dpr = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * dpr, mode, state));
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Offered(size, mode, state) >= 0 ? size : Standard().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode != QIcon::Normal || state != QIcon::Off) return Standard().availableSizes(mode, state);
+    for (int s : sizes_) sizes.push_back(QSize(s, s));
+    return sizes;
+  }
+  bool isNull() override { return sizes_.empty(); }
+  QString key() const override { return QStringLiteral("HostIconEngine"); }
+  QIconEngine* clone() const override { return new HostIconEngine(picture_, sizes_); }
+
+ private:
+  int Offered(const QSize& size, QIcon::Mode mode, QIcon::State state) const {
+    if (mode != QIcon::Normal || state != QIcon::Off || size.width() != size.height()) return -1;
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+      if (sizes_[i] == size.width()) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  QPixmap Make(int slot) const { return QPixmap::fromImage(ToImage(IconForSlot(picture_, slot))); }
+  // Qt's engine holding every size, for the rare request of a size not offered.
+  QIcon& Standard() {
+    if (standard_.isNull()) {
+      for (std::size_t i = 0; i < sizes_.size(); ++i) {
+        standard_.addPixmap(made_[i].isNull() ? Make(sizes_[i]) : made_[i]);
+      }
+    }
+    return standard_;
+  }
+
+  Canvas picture_;
+  std::vector<int> sizes_;
+  std::vector<QPixmap> made_;
+  QIcon standard_;
+};
 
 }  // namespace
 
@@ -298,14 +362,12 @@ void QtTray::SetMenu(const MenuItem& menu) {
 }
 
 QIcon QtTray::HostIcon(const Canvas& picture) {
-  QIcon icon;
+  std::vector<int> sizes;
   // Every even size is one the picture fills by whole repetition with an equal margin on each
   // side (16 and 20 are both even); hosts pick their slot's size, at their scale, from these
   // and then draw it 1:1. A slot smaller than the picture shows its middle, as on Windows.
-  for (int slot = kHostIconSmallest; slot <= kHostIconLargest; slot += 2) {
-    icon.addPixmap(QPixmap::fromImage(ToImage(IconForSlot(picture, slot))));
-  }
-  return icon;
+  for (int slot = kHostIconSmallest; slot <= kHostIconLargest; slot += 2) sizes.push_back(slot);
+  return QIcon(new HostIconEngine(picture, std::move(sizes)));
 }
 
 const QIcon& QtTray::IconFor(const Canvas* picture) {
