@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace vel {
 
@@ -127,7 +128,14 @@ void Canvas::ScaleUser(double unitsWide, double unitsHigh) {
 
 void Canvas::Clear() {
   ++version_;
-  std::fill(pixels_.begin(), pixels_.end(), Pack(background_));
+  if (pixels_.empty()) return;
+  // One row filled, then copied to the others: a graph is cleared on every tick, and a block
+  // copy touches each pixel once at a fraction of the cost of filling it word by word.
+  const std::size_t row = static_cast<std::size_t>(width_);
+  std::fill_n(pixels_.begin(), row, Pack(background_));
+  for (std::size_t at = row; at + row <= pixels_.size(); at += row) {
+    std::memcpy(pixels_.data() + at, pixels_.data(), row * sizeof(std::uint32_t));
+  }
 }
 
 namespace {

@@ -101,13 +101,10 @@ Canvas& PictureBox::Surface() const {
   return canvas_;
 }
 
-void PictureBox::PaintWhole(std::function<void(Canvas&)> paint) {
-  if (owner_.Visible()) {
-    pending_ = nullptr;
-    paint(Surface());
-  } else {
-    pending_ = std::move(paint);
-  }
+bool PictureBox::PaintsNow() {
+  if (!owner_.Visible()) return false;
+  pending_ = nullptr;
+  return true;
 }
 
 void PictureBox::Settle() const {

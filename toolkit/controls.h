@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "toolkit/canvas.h"
 #include "toolkit/layout.h"
@@ -100,7 +101,15 @@ class PictureBox : public Control {
   // On a visible window it runs now. On a hidden one it is only kept, replacing the one kept
   // before, and runs when the picture is next read or shown: the hidden meter windows tick
   // all the time and nobody sees what they draw.
-  void PaintWhole(std::function<void(Canvas&)> paint);
+  // A template, so that a paint run at once is never copied into a function object.
+  template <class Paint>
+  void PaintWhole(Paint&& paint) {
+    if (PaintsNow()) {
+      paint(Surface());
+    } else {
+      pending_ = std::forward<Paint>(paint);
+    }
+  }
   bool PaintPending() const { return static_cast<bool>(pending_); }
   bool HasSurface() const { return made_; }
   // A picture held by reference (the tray icon owner holds the current icon this way).
@@ -113,6 +122,7 @@ class PictureBox : public Control {
 
  private:
   void Settle() const;  // runs the kept paint, if any
+  bool PaintsNow();     // a visible window paints at once, and forgets any kept paint
   // The surface is made when first read or painted: a hidden meter window that is never shown
   // holds no picture.
   Canvas& Surface() const;
