@@ -105,6 +105,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vel::Program program(app, vel::PlatformServices(facts));
   // Its message window is served by the back end's loop, like every window of this thread.
   single->Listen([&program] { program.Main().BringForward(); });
+  // The setup or the uninstaller: the settings saved and the icon gone, as at the session's end.
+  single->ListenForEnd([&app] { app.OnSessionEnd(); });
   program.Start();
   return backend.Run();
 }

@@ -1,5 +1,7 @@
 #include "platform/autostart_win32.h"
 
+#include "platform/settings_location_win32.h"
+
 #include <memory>
 #include <utility>
 
@@ -31,6 +33,16 @@ std::wstring RunCommand(const std::wstring& programPath) {
   return L"\"" + programPath + L"\"";
 }
 
+bool NamesProgram(const std::wstring& runData, const std::wstring& programPath) {
+  std::wstring path = runData;
+  if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
+    path = path.substr(1, path.size() - 2);
+  }
+  return !path.empty() &&
+         CompareStringOrdinal(path.c_str(), static_cast<int>(path.size()), programPath.c_str(),
+                              static_cast<int>(programPath.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::string PlaceName(const RegistryPlace& place) {
   std::string root;
   if (place.root == HKEY_LOCAL_MACHINE) {
@@ -57,6 +69,22 @@ bool RegistryAutostart::Holds(const RegistryPlace& place, const std::wstring& na
   return found;
 }
 
+void RegistryAutostart::DeleteOwn(const RegistryPlace& place, const std::wstring& name,
+                                  const std::wstring& programPath) const {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(place.root, place.path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  wchar_t data[1024] = {};
+  DWORD type = 0;
+  DWORD bytes = sizeof data - sizeof(wchar_t);  // room for a NUL the value may lack
+  const bool read = RegQueryValueExW(key, name.c_str(), nullptr, &type,
+                                     reinterpret_cast<BYTE*>(data), &bytes) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  if (!read || (type != REG_SZ && type != REG_EXPAND_SZ)) return;
+  if (NamesProgram(data, programPath)) DeleteValue(place.root, place.path, name);
+}
+
 bool RegistryAutostart::HoldsAny(const std::wstring& name) const {
   return Holds(machine_, name) || Holds(user_, name);
 }
@@ -65,11 +93,23 @@ void RegistryAutostart::AddToRun(const std::string& programName, const std::stri
   failure_.reset();
   const std::wstring name = Widen(programName);
   // Rewritten on every call, so a bare path left by an earlier version becomes quoted too.
-  const std::wstring data = RunCommand(Widen(fileToRun));
+  const std::wstring program = Widen(fileToRun);
+  const std::wstring data = RunCommand(program);
+  const std::string::size_type slash = fileToRun.find_last_of("\\/");
+  if (slash != std::string::npos && InstalledBySetup(fileToRun.substr(0, slash))) {
+    // Installed for this user: in the machine's key it would send every user's logon into
+    // this user's folder.
+    if (SaveString(user_.root, user_.path, name, data)) {
+      DeleteOwn(machine_, name, program);  // left by an earlier version of this copy
+      return;
+    }
+    failure_ = AutostartFailure{PlaceName(user_), HoldsAny(name)};
+    return;
+  }
   if (SaveString(machine_.root, machine_.path, name, data)) {
     // One registration only: a copy left in the user's key by an earlier run without
     // administrator rights would start the program twice at logon.
-    DeleteValue(user_.root, user_.path, name);
+    DeleteOwn(user_, name, program);
     return;
   }
   if (SaveString(user_.root, user_.path, name, data)) return;

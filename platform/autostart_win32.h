@@ -29,10 +29,15 @@ bool DeleteValue(HKEY hKey, const std::wstring& strPath, const std::wstring& str
 // The Run value's data: the path in quotes, so that a path with a blank is one program and
 // never a shorter path followed by arguments.
 std::wstring RunCommand(const std::wstring& programPath);
+// True when a Run value's data starts exactly programPath, quoted or bare (file names compare
+// regardless of case, as the file system does).
+bool NamesProgram(const std::wstring& runData, const std::wstring& programPath);
 
 // Registers in the machine-wide key; when that cannot be written (no administrator rights), in
-// the user's own key, so that ticking the box never silently does nothing. Clearing removes the
-// value from both. A value that could not be written, or is still there after a removal, is a
+// the user's own key, so that ticking the box never silently does nothing. A copy the setup
+// installed for one user (its uninstaller beside it) registers in that user's key only. A value
+// that names another copy is never taken away on registering. Clearing removes the value from
+// both. A value that could not be written, or is still there after a removal, is a
 // failure naming its key. The places are injectable so that tests never touch the real Run
 // keys.
 class RegistryAutostart : public Autostart {
@@ -44,6 +49,9 @@ class RegistryAutostart : public Autostart {
 
  private:
   bool Holds(const RegistryPlace& place, const std::wstring& name) const;
+  // Deletes the value when it names programPath: a value of another copy stays.
+  void DeleteOwn(const RegistryPlace& place, const std::wstring& name,
+                 const std::wstring& programPath) const;
   bool HoldsAny(const std::wstring& name) const;
 
   RegistryPlace machine_;

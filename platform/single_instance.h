@@ -25,6 +25,9 @@ class SingleInstance {
   // loop must watch a descriptor for that, WatchedDescriptor gives it (else -1) and the loop
   // calls Serve when it is readable.
   virtual void Listen(std::function<void()> onRequest) = 0;
+  // As the first: a setup or uninstaller that must replace or remove the program's files asks
+  // it to end; onEnd then runs in the event loop and must take Exit's steps. Windows only.
+  virtual void ListenForEnd(std::function<void()> onEnd) { (void)onEnd; }
   virtual int WatchedDescriptor() const { return -1; }
   virtual void Serve() {}
   // As the first, at its end: takes away what it made (on Linux its socket and lock file), and

@@ -17,6 +17,12 @@ UINT HandOverMessage() {
   return message;
 }
 
+// Sent by the setup and the uninstaller: end as "Exit" does, so that the files can go.
+UINT EndMessage() {
+  static const UINT message = RegisterWindowMessageW(L"Velmora.End");
+  return message;
+}
+
 class Win32SingleInstance final : public SingleInstance {
  public:
   ~Win32SingleInstance() override {
@@ -63,11 +69,18 @@ class Win32SingleInstance final : public SingleInstance {
     if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
 
+  void ListenForEnd(std::function<void()> onEnd) override { onEnd_ = std::move(onEnd); }
+
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == HandOverMessage()) {
       auto* self = reinterpret_cast<Win32SingleInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       if (self && self->onRequest_) self->onRequest_();
+      return 0;
+    }
+    if (message == EndMessage()) {
+      auto* self = reinterpret_cast<Win32SingleInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (self && self->onEnd_) self->onEnd_();
       return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -76,6 +89,7 @@ class Win32SingleInstance final : public SingleInstance {
   HANDLE mutex_ = nullptr;
   HWND window_ = nullptr;
   std::function<void()> onRequest_;
+  std::function<void()> onEnd_;
 };
 
 }  // namespace

@@ -2,6 +2,9 @@
 // Windows'), always under a scratch key of HKEY_CURRENT_USER.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "about/frm_about.h"
 #include "platform/autostart_win32.h"
 #include "platform/system_tools_win32.h"
@@ -106,12 +109,59 @@ TEST_F(RunKeyTest, AMachineKeyThatCannotBeWrittenFallsBackToTheUsersKey) {
   EXPECT_FALSE(User());
 }
 
-TEST_F(RunKeyTest, WritingTheMachineKeyDropsAnOlderCopyInTheUsersKey) {
-  // Left by a run without administrator rights; two entries would start the program twice.
-  scratch.SetText(L"User\\Run", L"Velmora", L"C:\\Tools\\meter.exe");
-  autostart.AddToRun("Velmora", "C:\\Tools\\meter.exe");
-  EXPECT_TRUE(Machine());
-  EXPECT_FALSE(User());
+TEST_F(RunKeyTest, WritingTheMachineKeyDropsAnOlderValueOfThisCopyOnly) {
+  // Left by a run without administrator rights, two entries would start the program twice;
+  // a value naming another copy is that copy's autostart and stays.
+  const struct {
+    const wchar_t* userValue;
+    bool dropped;
+  } cases[] = {
+      {L"C:\\Tools\\meter.exe", true},         {L"\"C:\\Tools\\meter.exe\"", true},
+      {L"\"c:\\tools\\METER.EXE\"", true},     {L"\"D:\\Portable\\meter.exe\"", false},
+      {L"C:\\Tools\\meter.exe --tray", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.userValue));
+    scratch.SetText(L"User\\Run", L"Velmora", c.userValue);
+    autostart.AddToRun("Velmora", "C:\\Tools\\meter.exe");
+    EXPECT_TRUE(Machine());
+    EXPECT_EQ(!User(), c.dropped);
+  }
+}
+
+// A copy the setup installed for one user: its uninstaller lies beside it.
+class PerUserInstall {
+ public:
+  PerUserInstall()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("velmora-install-" + Narrow(TestName()))) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "Uninstall.exe") << "MZ";
+  }
+  ~PerUserInstall() { std::filesystem::remove_all(folder_); }
+  std::string Exe() const { return Narrow((folder_ / "velmora.exe").wstring()); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(RunKeyTest, ACopyInstalledForOneUserRegistersInThatUsersKeyOnly) {
+  PerUserInstall install;
+  const std::wstring exe = Widen(install.Exe());
+  // The machine's key can be written here (an elevated start); another copy's value is in it.
+  scratch.SetText(L"Machine\\Run", L"Velmora", L"\"D:\\Portable\\velmora.exe\"");
+  autostart.AddToRun("Velmora", install.Exe());
+  ASSERT_TRUE(User());
+  EXPECT_EQ(User()->data, WideBytes(L"\"" + exe + L"\""));
+  EXPECT_EQ(Machine()->data, WideBytes(L"\"D:\\Portable\\velmora.exe\""));
+  EXPECT_FALSE(autostart.LastFailure());
+
+  // What an earlier version wrote to the machine's key for this very copy goes.
+  scratch.SetText(L"Machine\\Run", L"Velmora", exe);
+  autostart.AddToRun("Velmora", install.Exe());
+  EXPECT_FALSE(Machine());
+  EXPECT_TRUE(User());
 }
 
 TEST_F(RunKeyTest, ABarePathFromAnEarlierVersionIsRewrittenQuoted) {

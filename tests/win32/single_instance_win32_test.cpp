@@ -31,6 +31,18 @@ TEST(SingleInstanceWin32Test, ALaterStartHandsOverToTheFirstAndRunsOnceTheFirstH
     EXPECT_EQ(asked, 1);
     Pump();
     EXPECT_EQ(asked, 1);
+
+    // The setup and the uninstaller find the same window and ask it to end; only the end
+    // handler runs, and only in the first's loop.
+    int ends = 0;
+    first->ListenForEnd([&] { ++ends; });
+    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"Velmora.HandOver", nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageW(window, RegisterWindowMessageW(L"Velmora.End"), 0, 0));
+    EXPECT_EQ(ends, 0);
+    Pump();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(asked, 1);
   }
   // The system closes the mutex with the process however it ends (here: the claim let go), so
   // an ended first never blocks the next start, and its hand-over window went with it.
