@@ -258,6 +258,55 @@ TEST_F(Win32BackendTest, EnterAndEscPressTheDefaultAndTheCancelButton) {
   EXPECT_EQ(clicks, expected);
 }
 
+TEST_F(Win32BackendTest, ArrowKeysSelectWithinAnOptionGroupAndTabStopsOnceAtItsSelection) {
+  Create();
+  backend.SetVisible(kWindow, true);
+  // Tab enters the group at its selected option only.
+  EXPECT_TRUE(Style(kOption2) & WS_TABSTOP);
+  EXPECT_FALSE(Style(kOption1) & WS_TABSTOP);
+  EXPECT_TRUE(Style(kCheck1) & WS_TABSTOP);
+
+  auto clicks = [&] {
+    std::vector<std::string> seen;
+    for (const auto& e : events.log) {
+      if (e.rfind("click", 0) == 0) seen.push_back(e);
+    }
+    events.log.clear();
+    return seen;
+  };
+  const struct {
+    int from;
+    WPARAM key;
+    int focused;
+    bool clicked;  // an option not yet selected is clicked, as the mouse would
+  } cases[] = {
+      {kOption2, VK_UP, kOption1, true},     {kOption2, VK_LEFT, kOption1, true},
+      {kOption1, VK_DOWN, kOption2, false},  // already selected: no second click
+      {kOption2, VK_DOWN, kOption1, true},   // wraps within the group, never to Check1
+      {kOption1, VK_RIGHT, kOption2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " key " + std::to_string(c.key));
+    SetFocus(Child(c.from));
+    events.log.clear();
+    MSG msg{Child(c.from), WM_KEYDOWN, c.key, 0, 0, {}};
+    EXPECT_TRUE(backend.PreTranslate(msg));
+    EXPECT_EQ(GetFocus(), Child(c.focused));
+    const std::vector<std::string> expected =
+        c.clicked ? std::vector<std::string>{"click " + std::to_string(c.focused)}
+                  : std::vector<std::string>{};
+    EXPECT_EQ(clicks(), expected);
+  }
+
+  // The runtime selects: the tab stop follows the selection.
+  backend.SetValue(kOption1, 1);
+  backend.SetValue(kOption2, 0);
+  EXPECT_TRUE(Style(kOption1) & WS_TABSTOP);
+  EXPECT_FALSE(Style(kOption2) & WS_TABSTOP);
+  // The hidden group's lone option keeps its own stop but is never reached (hidden).
+  EXPECT_FALSE(IsWindowVisible(Child(kOption11)));
+}
+
 TEST_F(Win32BackendTest, TheCloseBoxOnlyAsks) {
   Create();
   SendMessageW(Hwnd(), WM_CLOSE, 0, 0);

@@ -21,6 +21,46 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HB
   RegisterClassExW(&wc);             // a second backend in the same process finds it there
 }
 
+NativeControl* OptionOf(const NativeWindow& w, HWND hwnd) {
+  if (!hwnd) return nullptr;
+  for (const auto& c : w.controls) {
+    if (c->hwnd == hwnd && c->layout.kind == ControlKind::OptionButton) return c.get();
+  }
+  return nullptr;
+}
+
+void SetTabStop(HWND hwnd, bool on) {
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const LONG_PTR wanted = on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  if (wanted != style) SetWindowLongPtrW(hwnd, GWL_STYLE, wanted);
+}
+
+// As in the system's dialogs, Tab enters an option group once, at its selected option (the
+// first when none is); the arrow keys move within it. A group is a run of option buttons of
+// one container, the same run that WS_GROUP marks.
+void UpdateOptionTabStops(const NativeWindow& w) {
+  std::vector<const NativeControl*> run;
+  auto close = [&run] {
+    const NativeControl* stop = run.empty() ? nullptr : run.front();
+    for (const NativeControl* c : run) {
+      if (SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+        stop = c;
+        break;
+      }
+    }
+    for (const NativeControl* c : run) SetTabStop(c->hwnd, c == stop);
+    run.clear();
+  };
+  for (const auto& cp : w.controls) {
+    const NativeControl& c = *cp;
+    if (!c.hwnd) continue;  // painted by the parent: not in the dialog's order
+    const bool option = c.layout.kind == ControlKind::OptionButton;
+    if (!option || (!run.empty() && run.back()->layout.container != c.layout.container)) close();
+    if (option) run.push_back(&c);
+  }
+  close();
+}
+
 }  // namespace
 
 Win32Backend::Win32Backend(HINSTANCE instance)
@@ -61,7 +101,24 @@ int Win32Backend::Run() {
 bool Win32Backend::PreTranslate(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-  if (!WindowOf(root)) return false;
+  NativeWindow* w = WindowOf(root);
+  if (!w) return false;
+  const bool arrow = msg.wParam == VK_UP || msg.wParam == VK_DOWN || msg.wParam == VK_LEFT ||
+                     msg.wParam == VK_RIGHT;
+  if (msg.message == WM_KEYDOWN && arrow && OptionOf(*w, msg.hwnd)) {
+    // The dialog manager only moves the focus between our (not automatic) option buttons;
+    // a user expects the arrow to select, which is a click: the runtime selects the option
+    // and runs its handler.
+    const bool back = msg.wParam == VK_UP || msg.wParam == VK_LEFT;
+    HWND next = GetNextDlgGroupItem(root, msg.hwnd, back);
+    if (NativeControl* target = OptionOf(*w, next); target && next != msg.hwnd) {
+      SetFocus(next);
+      if (SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED && events_) {
+        events_->OnClick(target->handle);  // may destroy this window
+      }
+    }
+    return true;
+  }
   return IsDialogMessageW(root, &msg) != FALSE;
 }
 
@@ -283,6 +340,7 @@ void Win32Backend::CreateChildren(NativeWindow& w) {
       SetWindowPos(c->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
+  UpdateOptionTabStops(w);
   ApplyGeometry(w);
 }
 
@@ -490,6 +548,9 @@ void Win32Backend::SetValue(int control, int value) {
   WPARAM state = value == 2 ? BST_INDETERMINATE : value ? BST_CHECKED : BST_UNCHECKED;
   if (c->layout.kind == ControlKind::OptionButton) state = value ? BST_CHECKED : BST_UNCHECKED;
   SendMessageW(c->hwnd, BM_SETCHECK, state, 0);
+  if (c->layout.kind == ControlKind::OptionButton) {
+    if (NativeWindow* w = FindWin(c->window)) UpdateOptionTabStops(*w);
+  }
 }
 
 void Win32Backend::SetAccessibleText(int handle, const std::string& name,

@@ -62,8 +62,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   DWORD pid = 0;
   GetWindowThreadProcessId(found, &pid);
   HANDLE process = OpenProcess(
-      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
-      FALSE, pid);
+      PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION, FALSE,
+      pid);
   if (!process) return 2;
   constexpr int kTextChars = 256;
   constexpr SIZE_T kTextAt = 512;  // after the item record
