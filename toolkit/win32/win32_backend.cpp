@@ -61,6 +61,22 @@ void UpdateOptionTabStops(const NativeWindow& w) {
   close();
 }
 
+// Wine's virtual desktop raises a window brought forward above our always-on-top windows on
+// screen, though its own window order keeps them above: their place is asked for again.
+BOOL CALLBACK KeepTopmostAbove(HWND hwnd, LPARAM raised) {
+  if (hwnd != reinterpret_cast<HWND>(raised) && IsWindowVisible(hwnd) &&
+      (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  return TRUE;
+}
+
+void BroughtForward(HWND hwnd) {
+  if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) return;
+  EnumThreadWindows(GetCurrentThreadId(), KeepTopmostAbove, reinterpret_cast<LPARAM>(hwnd));
+}
+
 }  // namespace
 
 Win32Backend::Win32Backend(HINSTANCE instance)
@@ -496,14 +512,17 @@ void Win32Backend::SetVisible(int window, bool visible) {
     // Minimised: showing means the window itself, restored and in front.
     ShowWindow(w->hwnd, SW_RESTORE);
     TakeForeground(w->hwnd);
+    BroughtForward(w->hwnd);
     return;
   }
   if (visible && IsWindowVisible(w->hwnd)) {
     // Shown already (a topmost call shows without activating): showing again brings it forward.
     TakeForeground(w->hwnd);
+    BroughtForward(w->hwnd);
     return;
   }
   ShowWindow(w->hwnd, visible ? SW_SHOW : SW_HIDE);
+  if (visible) BroughtForward(w->hwnd);
 }
 
 void Win32Backend::SetCaption(int window, const std::string& text) {

@@ -399,3 +399,80 @@ test_a_second_start_hands_over_to_the_first() {
   [ "$left" = "Settings.inf velmora.exe " ] || fail "left in the folder: $left"
   exit_via_menu "${at% *}" "${at#* }"
 }
+
+# The settings window's keyboard, as in the system's dialogs: an arrow key selects the next
+# option of its group and applies it (its click handler runs), Tab goes on to the next group.
+# "About" opened from the tray while the settings window is up shows above it.
+test_settings_keyboard_selects_options_and_about_shows_above_settings() {
+  local dir at box cl ct file
+  dir=$(new_app e2e-keys)
+  design_file >"$dir/Settings.inf"
+  start_app "$dir"
+  at=$(wait_for_tray keys-start)
+  tray_menu "${at% *}" "${at#* }" Up Up Up Return
+  WANT_W=$(px 5460) WANT_H="" poll 20 keys-settings window_around ||
+    fail "no settings window; seen: '$POLL_OUT'"
+  read -r -a box <<<"$POLL_OUT"
+  set -- "${box[@]}"
+  # The client area's corner: the frame is as wide at the sides as at the bottom.
+  cl=$(( $3 + ($1 - $(px 5460)) / 2 ))
+  ct=$(( $4 + $2 - ($1 - $(px 5460)) / 2 - $(px 5565) ))
+
+  # "About" from the tray while the settings window is up (and active): its icon shows where
+  # it overlaps the settings window, and it has the keyboard.
+  tray_menu "${at% *}" "${at#* }" Up Up Return
+  poll 20 keys-about about_icon_shown || fail "the about window is not above the settings window"
+  sleep 1
+  shot keys-about-later >/dev/null
+  about_icon_shown "$E2E_SHOTS/keys-about-later.png" || fail "the about window went behind the settings window"
+  # "Settings" again brings the settings window forward, still below the about window; "About"
+  # again gives the about window the keyboard.
+  tray_menu "${at% *}" "${at#* }" Up Up Up Return
+  sleep 1
+  shot keys-settings-again >/dev/null
+  about_icon_shown "$E2E_SHOTS/keys-settings-again.png" || fail "the settings window came above the about window"
+  tray_menu "${at% *}" "${at#* }" Up Up Return
+  sleep 0.5
+  input "key Escape"
+  xdotool key Escape
+  poll 10 keys-about-closed about_icon_gone || fail "the about window stayed"
+  # "Нормальный" (selected) takes the keyboard with a click; Down selects "Медленный".
+  input "click Option4 at $((cl + $(px 2400) + 8)),$((ct + $(px 4440) + 8))"
+  xdotool mousemove $((cl + $(px 2400) + 8)) $((ct + $(px 4440) + 8)) click 1
+  sleep 0.5
+  input "key Down"
+  xdotool key Down
+  sleep 0.5
+  # Tab: from the speed group to the next, the display mode (nothing selected: its first
+  # option); Down selects "Показывать малую гистограмму", whose window shows at the top.
+  input "key Tab Down"
+  xdotool key Tab
+  sleep 0.5
+  xdotool key Down
+  poll 20 keys-little-bar little_bar_shown || fail "no little bar window after Down; seen: '$POLL_OUT'"
+  shot keys-settings-after >/dev/null
+
+
+  exit_via_menu "${at% *}" "${at#* }"
+  file=$(tr -d '\r' <"$dir/Settings.inf")
+  for want in soption4=False soption5=True soption6=False soption7=True; do
+    grep -qx "$want" <<<"$file" || fail "the file does not say $want: $file"
+  done
+}
+
+# little_bar_shown FILE: the little bar's black picture at the top, centred.
+little_bar_shown() {
+  local box
+  box=$(color_box "$1" 'rgb(0,0,0)' "${SCREEN_W}x120+0+18")
+  echo "$box"
+  [ -n "$box" ] || return 1
+  read -r -a box <<<"$box"
+  between "${box[0]}" 55 70 && between $(( box[2] + box[0] / 2 )) 500 524
+}
+
+# about_icon_shown FILE: the program icon's grey diamond at the about window's place, which the
+# settings window covers unless the about window is above it.
+about_icon_shown() {
+  [ "$(color_count "$1" 'rgb(192,192,192)' "60x70+500+462")" -gt 100 ]
+}
+about_icon_gone() { [ "$(color_count "$1" 'rgb(192,192,192)' "60x70+500+462")" -lt 20 ]; }
