@@ -17,7 +17,10 @@ UINT HandOverMessage() {
   return message;
 }
 
-// Sent by the setup and the uninstaller: end as "Exit" does, so that the files can go.
+// Posted by the setup and the uninstaller with the tick count of the request: end as "Exit"
+// does, so that the files can go. They wait this long; a request found later (we were stuck)
+// is one they gave up on, and the user may have cancelled.
+constexpr DWORD kEndRequestLifeMs = 5000;
 UINT EndMessage() {
   static const UINT message = RegisterWindowMessageW(L"Velmora.End");
   return message;
@@ -79,6 +82,7 @@ class Win32SingleInstance final : public SingleInstance {
       return 0;
     }
     if (message == EndMessage()) {
+      if (GetTickCount() - static_cast<DWORD>(wParam) > kEndRequestLifeMs) return 0;
       auto* self = reinterpret_cast<Win32SingleInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       if (self && self->onEnd_) self->onEnd_();
       return 0;

@@ -38,11 +38,17 @@ TEST(SingleInstanceWin32Test, ALaterStartHandsOverToTheFirstAndRunsOnceTheFirstH
     first->ListenForEnd([&] { ++ends; });
     HWND window = FindWindowExW(HWND_MESSAGE, nullptr, L"Velmora.HandOver", nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PostMessageW(window, RegisterWindowMessageW(L"Velmora.End"), 0, 0));
+    const UINT end = RegisterWindowMessageW(L"Velmora.End");
+    ASSERT_TRUE(PostMessageW(window, end, GetTickCount(), 0));
     EXPECT_EQ(ends, 0);
     Pump();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(asked, 1);
+    // A request found only long after it was made (the program was stuck) is one the asker
+    // gave up on: the user may have cancelled, so the program goes on.
+    ASSERT_TRUE(PostMessageW(window, end, GetTickCount() - 60000, 0));
+    Pump();
+    EXPECT_EQ(ends, 1);
   }
   // The system closes the mutex with the process however it ends (here: the claim let go), so
   // an ended first never blocks the next start, and its hand-over window went with it.

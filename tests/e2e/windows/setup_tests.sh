@@ -199,6 +199,7 @@ test_uninstall_while_the_program_runs_ends_it_first() {
   uninstall_silently
   kill -CONT "$pid"
   [ "$UNINSTALL_CODE" -ne 0 ] || fail "the uninstaller reported success with the program still running"
+  sleep 2  # the request it finds now was given up on
   must_run "after an uninstall that could not end it"
   { [ -f "$INSTALLED/velmora.exe" ] && [ -f "$INSTALLED/Uninstall.exe" ]; } ||
     fail "half uninstalled: $(ls "$INSTALLED")"
@@ -255,7 +256,7 @@ test_uninstaller_components_page_shows_both_entries_in_full() {
   xdotool key Return
   out=""
   for _ in $(seq 1 40); do
-    if out=$(wine "$E2E_BUILD/tests/win32/components_page.exe" 2>/dev/null | tr -d '\r'); then break; fi
+    if out=$(wine "$E2E_BUILD/tests/win32/setup_pages.exe" 2>/dev/null | tr -d '\r'); then break; fi
     out=""
     sleep 0.5
   done
@@ -269,4 +270,72 @@ test_uninstaller_components_page_shows_both_entries_in_full() {
   sleep 2
   [ -f "$INSTALLED/velmora.exe" ] || fail "cancelled, yet the program went"
   uninstall_silently
+}
+
+# wait_texts PATTERN NAME: waits until a visible window or control of this prefix shows text
+# matching PATTERN (kept in TEXTS), then takes the screenshot NAME.
+wait_texts() {
+  for _ in $(seq 1 60); do
+    TEXTS=$(wine "$E2E_BUILD/tests/win32/setup_pages.exe" texts 2>/dev/null | tr -d '\r')
+    if grep -q "$1" <<<"$TEXTS"; then
+      shot "$2" >/dev/null
+      return 0
+    fi
+    sleep 0.5
+  done
+  shot "$2" >/dev/null
+  fail "no '$1' on screen (see $E2E_SHOTS/$2.png); texts: $TEXTS"
+}
+
+# The uninstaller run by hand while the program will not answer says so and offers to retry or
+# cancel: Cancel leaves everything as it was; Retry, once the program answers, ends it and
+# finishes the work.
+test_uninstall_by_hand_asks_when_the_program_will_not_end() {
+  local pid answer
+  install_silently
+  [ "$SETUP_CODE" -eq 0 ] || fail "the setup failed ($SETUP_CODE)"
+  start_app "$INSTALLED"
+  wait_for_tray ask-start >/dev/null
+  pid=$(prefix_programs | head -n 1)
+  [ -n "$pid" ] || fail "no program process found"
+  for answer in Cancel Retry; do
+    kill -STOP "$pid"
+    input "start the uninstaller ($answer)"
+    wine "$INSTALLED/Uninstall.exe" >/dev/null 2>&1 &
+    wait_texts 'will be uninstalled from the following folder' "ask-$answer-confirm"
+    input "key Return (Next)"
+    xdotool key Return
+    wait_texts 'Select components to uninstall' "ask-$answer-components"
+    input "key Return (Uninstall)"
+    xdotool key Return
+    wait_texts 'is still running and did not end' "ask-$answer-question"
+    if [ "$answer" = Cancel ]; then
+      input "key Escape (Cancel)"
+      xdotool key Escape
+      kill -CONT "$pid"
+      wait_texts 'Uninstall was not completed successfully' "ask-$answer-aborted"
+      input "key Return (Close)"
+      xdotool key Return
+      # The request it finds now, too late, is not acted upon: the user cancelled.
+      sleep 2
+      must_run "after a cancelled uninstall"
+      { [ -f "$INSTALLED/velmora.exe" ] && [ -f "$INSTALLED/Uninstall.exe" ]; } ||
+        fail "half uninstalled: $(ls "$INSTALLED")"
+      wine reg query "$UNINST_KEY" >/dev/null 2>&1 || fail "the uninstall entry went"
+    else
+      kill -CONT "$pid"
+      input "key Return (Retry)"
+      xdotool key Return
+      wait_app_exit 30
+      [ "$APP_CODE" -eq 0 ] || fail "the program ended with code $APP_CODE"
+      wait_texts 'Completed' "ask-$answer-done"
+      input "key Return (Close)"
+      xdotool key Return
+      for _ in $(seq 1 60); do
+        [ ! -e "$INSTALLED" ] && break
+        sleep 0.5
+      done
+      [ ! -e "$INSTALLED" ] || fail "the program folder is still there: $(ls "$INSTALLED")"
+    fi
+  done
 }

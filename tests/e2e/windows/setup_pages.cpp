@@ -1,7 +1,9 @@
-// Reads the uninstaller's components page as a user sees it: every entry of its list with
-// whether the entry's text fits the list's width, and whether the list scrolls sideways. Prints
-// one line per entry ("fits <text>" or "cut <text>"), then "hscroll yes|no"; exit code 1 when
-// no components list is open.
+// Reads the setup's and the uninstaller's windows as a user sees them, for the packaging tests.
+// Without arguments, the components page: every entry of its list with whether the entry's text
+// fits the list's width, and whether the list scrolls sideways; one line per entry ("fits
+// <text>" or "cut <text>"), then "hscroll yes|no"; exit code 1 when no components list is open.
+// With "texts": the text of every visible window and control, one a line (a message box's
+// question among them).
 #include "text/wide_text_win32.h"
 
 #include <commctrl.h>
@@ -21,6 +23,20 @@ BOOL CALLBACK FindTree(HWND child, LPARAM) {
     found = child;
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL CALLBACK PrintText(HWND hwnd, LPARAM) {
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  wchar_t text[1024] = {};
+  if (GetWindowTextW(hwnd, text, 1024) > 0) std::printf("%s\n", vel::Narrow(text).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintTopLevel(HWND top, LPARAM) {
+  if (!IsWindowVisible(top)) return TRUE;
+  PrintText(top, 0);
+  EnumChildWindows(top, PrintText, 0);
   return TRUE;
 }
 
@@ -56,7 +72,11 @@ class RemoteBuffer {
   void* at_;
 };
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+  if (commandLine && std::wstring(commandLine) == L"texts") {
+    EnumWindows(PrintTopLevel, 0);
+    return 0;
+  }
   EnumWindows(FindInTopLevel, 0);
   if (!found) return 1;
   DWORD pid = 0;
