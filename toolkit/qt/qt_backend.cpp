@@ -243,7 +243,12 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
   w->setFixedSize(client);
   // The frame is asked for now, so that the first placement already counts it (no jump when
   // the window manager adds it at the first show).
-  w->frame = x11::FrameExtents(w);
+  // The manager gives the frame in device pixels; the window is placed in Qt's own pixels.
+  const QMargins device = x11::FrameExtents(w);
+  const qreal ratio = w->devicePixelRatioF();
+  w->frame = ratio == 1 ? device
+                        : QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+                                   qRound(device.right() / ratio), qRound(device.bottom() / ratio));
   if (layout.centerOnScreen) {
     // Centred again at the first show, in case the size changed meanwhile.
     w->centerPending = true;
