@@ -23,6 +23,10 @@ class ContractDriver {
   virtual bool Shown(int window) = 0;
   virtual int Value(int control) = 0;         // check box 0/1/2, option button 0/1
   virtual std::string Text(int control) = 0;  // label caption
+  virtual std::string Caption(int window) = 0;
+  // What a screen reader is told of a window or control; false where the back end has no
+  // accessibility layer.
+  virtual bool Accessible(int handle, std::string& name, std::string& description) = 0;
   // The user clicks a check box, option button or button; the user asks a window to close.
   virtual void UserClick(int control) = 0;
   virtual void UserClose(int window) = 0;

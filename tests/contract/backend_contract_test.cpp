@@ -103,11 +103,76 @@ class BackendContract : public ::testing::Test {
   EventRecorder events;
 };
 
-TEST_F(BackendContract, ScreenFactsArePositive) {
+TEST_F(BackendContract, ScreenFactsArePositiveAndTheWorkAreaLiesOnTheScreen) {
   EXPECT_GT(native.TwipsPerPixelX(), 0);
   EXPECT_GT(native.TwipsPerPixelY(), 0);
   EXPECT_GT(native.ScreenWidthTwips(), 0);
   EXPECT_GT(native.ScreenHeightTwips(), 0);
+  EXPECT_GT(native.PictureScale(), 0);
+  double left = -1, top = -1, width = 0, height = 0;
+  native.WorkArea(left, top, width, height);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(top, 0);
+  EXPECT_GT(width, 0);
+  EXPECT_GT(height, 0);
+  EXPECT_LE(left + width, native.ScreenWidthTwips());
+  EXPECT_LE(top + height, native.ScreenHeightTwips());
+}
+
+TEST_F(BackendContract, ANewWindowHasItsClientCornerAtTheLayoutsPlaceOrIsCentred) {
+  const double tx = native.TwipsPerPixelX(), ty = native.TwipsPerPixelY();
+  for (const bool centred : {false, true}) {
+    SCOPED_TRACE(centred ? "centred" : "placed");
+    FormLayout layout = SmallForm();
+    layout.centerOnScreen = centred;
+    native.CreateWindow(kWindow, layout, {kLabel, kCheck, kOption, kButton, kTimer});
+    double left, top, width, height;
+    native.WindowRect(kWindow, left, top, width, height);
+    if (centred) {
+      EXPECT_NEAR(left + width / 2, native.ScreenWidthTwips() / 2, tx);
+      EXPECT_NEAR(top + height / 2, native.ScreenHeightTwips() / 2, ty);
+    } else {
+      // The frame lies around the client area, whose corner is at the layout's place.
+      const double frameX = width - layout.clientWidth, frameY = height - layout.clientHeight;
+      EXPECT_LE(left, layout.clientLeft + tx);
+      EXPECT_GE(left, layout.clientLeft - frameX - tx);
+      EXPECT_LE(top, layout.clientTop + ty);
+      EXPECT_GE(top, layout.clientTop - frameY - ty);
+    }
+    native.DestroyWindow(kWindow);
+  }
+}
+
+TEST_F(BackendContract, TheCaptionIsTheLayoutsUntilTheRuntimeSetsAnother) {
+  Create();
+  EXPECT_EQ(driver->Caption(kWindow), "Contract");
+  native.SetCaption(kWindow, "Настройки");
+  EXPECT_EQ(driver->Caption(kWindow), "Настройки");
+}
+
+TEST_F(BackendContract, NoEventNamesADestroyedWindowOrItsControls) {
+  Create();
+  native.SetVisible(kWindow, true);
+  ASSERT_TRUE(WaitFor([&] { return events.Saw("activate 1"); }));
+  events.log.clear();
+  driver->UserClickLater(kButton);  // on its way when the window goes
+  native.DestroyWindow(kWindow);
+  driver->Wait(100);
+  EXPECT_TRUE(events.log.empty()) << events.log.front();
+}
+
+// "A back end without an accessibility layer ignores it."
+TEST_F(BackendContract, AccessibleTextReachesTheAccessibilityLayerWhereThereIsOne) {
+  Create();
+  native.SetAccessibleText(kWindow, "CPU usage", "CPU Usage: 37%");
+  native.SetAccessibleText(kCheck, "One", "");
+  std::string name, description;
+  if (!driver->Accessible(kWindow, name, description)) return;
+  EXPECT_EQ(name, "CPU usage");
+  EXPECT_EQ(description, "CPU Usage: 37%");
+  ASSERT_TRUE(driver->Accessible(kCheck, name, description));
+  EXPECT_EQ(name, "One");
+  EXPECT_EQ(description, "");
 }
 
 TEST_F(BackendContract, AWindowIsMadeHiddenWithItsLayoutStateAndShownWhenTold) {
@@ -191,7 +256,9 @@ TEST_F(BackendContract, UnknownAndDestroyedHandlesAreIgnored) {
     native.SetValue(handle, 1);
     native.SetText(handle, "x");
     native.Repaint(handle, Canvas(4, 4));
+    native.SetAccessibleText(handle, "x", "y");
   }
+  native.SetAccessibleText(kWindow, "x", "y");
   native.StopTimer(kUnknown);
   driver->Wait(50);
   EXPECT_TRUE(events.log.empty()) << events.log.front();

@@ -29,6 +29,20 @@ class HeadlessDriver : public ContractDriver {
     const auto* c = backend_.Control(control);
     return c ? c->text : std::string();
   }
+  std::string Caption(int window) override {
+    const auto* w = backend_.Window(window);
+    return w ? w->caption : std::string();
+  }
+  bool Accessible(int handle, std::string& name, std::string& description) override {
+    if (const auto* w = backend_.Window(handle)) {
+      name = w->accessibleName;
+      description = w->accessibleDescription;
+    } else if (const auto* c = backend_.Control(handle)) {
+      name = c->accessibleName;
+      description = c->accessibleDescription;
+    }
+    return true;
+  }
   void UserClick(int control) override { backend_.Click(control); }
   void UserClose(int window) override { backend_.Close(window); }
   void UserClickLater(int control) override { backend_.Click(control); }

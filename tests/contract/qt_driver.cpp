@@ -65,6 +65,17 @@ class QtDriver : public ContractDriver {
     auto* label = qobject_cast<QLabel*>(backend_.Widget(control));
     return label ? label->text().toStdString() : std::string();
   }
+  std::string Caption(int window) override {
+    QWidget* w = backend_.Widget(window);
+    return w ? w->windowTitle().toStdString() : std::string();
+  }
+  bool Accessible(int handle, std::string& name, std::string& description) override {
+    if (QWidget* w = backend_.Widget(handle)) {
+      name = w->accessibleName().toStdString();
+      description = w->accessibleDescription().toStdString();
+    }
+    return true;
+  }
   void UserClick(int control) override {
     if (auto* button = qobject_cast<QAbstractButton*>(backend_.Widget(control))) button->click();
   }

@@ -63,6 +63,11 @@ class Win32Driver : public ContractDriver {
     }
   }
   std::string Text(int control) override { return backend_.ControlText(control); }
+  std::string Caption(int window) override {
+    HWND hwnd = backend_.WindowHandle(window);
+    return hwnd ? WindowText(hwnd) : std::string();
+  }
+  bool Accessible(int, std::string&, std::string&) override { return false; }
   void UserClick(int control) override {
     if (HWND hwnd = backend_.ControlHandle(control)) SendMessageW(hwnd, BM_CLICK, 0, 0);
   }

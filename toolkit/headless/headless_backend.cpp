@@ -50,9 +50,18 @@ void HeadlessBackend::Post(std::function<void()> event) {
   Queue(std::move(event));
 }
 
+// A user action names what was on screen when it was made; one whose window has gone since
+// arrives nowhere, as on a real screen.
+bool HeadlessBackend::Gone(int handle) const {
+  const auto w = windows.find(handle);
+  if (w != windows.end()) return !w->second.alive;
+  const auto c = controls.find(handle);
+  return c != controls.end() && !c->second.alive;
+}
+
 void HeadlessBackend::Click(int control) {
   Queue([this, control] {
-    if (events_) events_->OnClick(control);
+    if (events_ && !Gone(control)) events_->OnClick(control);
   });
 }
 
@@ -62,7 +71,7 @@ void HeadlessBackend::Click(const std::string& window, const std::string& contro
 
 void HeadlessBackend::Close(int window) {
   Queue([this, window] {
-    if (events_) events_->OnCloseRequest(window);
+    if (events_ && !Gone(window)) events_->OnCloseRequest(window);
   });
 }
 
@@ -73,7 +82,7 @@ void HeadlessBackend::Close(const std::string& window) {
 
 void HeadlessBackend::Activate(int window) {
   Queue([this, window] {
-    if (events_) events_->OnActivate(window);
+    if (events_ && !Gone(window)) events_->OnActivate(window);
   });
 }
 

@@ -186,6 +186,7 @@ class HeadlessBackend : public Backend {
  private:
   std::string Where(int handle) const;  // "FrmGraph" or "FrmGraph.Timer1" for the log
   WindowRecord* Live(int window);
+  bool Gone(int handle) const;  // a window or control that was destroyed
   // Fires the earliest running timer due at or before `until`; false when there is none.
   bool FireNext(std::int64_t until);
   void Queue(std::function<void()> event);
