@@ -87,6 +87,12 @@ class Win32Backend : public Backend {
   static constexpr UINT kInputTime = WM_APP + 2;  // posted to itself by TakeForeground
   static constexpr int kFirstChildId = 100;
 
+  struct CachedIcon {
+    HICON icon = nullptr;
+    std::uint64_t version = 0;
+    int size = 0;  // the small-icon size it was made for
+  };
+
   static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -132,11 +138,6 @@ class Win32Backend : public Backend {
   AccessibleNames accessibleNames_;
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
   std::map<int, NativeControl*> controls_;  // owned by their window
-  struct CachedIcon {
-    HICON icon = nullptr;
-    std::uint64_t version = 0;
-    int size = 0;  // the small-icon size it was made for
-  };
   std::map<const Canvas*, CachedIcon> icons_;  // the windows' icons
   std::map<std::wstring, ScopedGdiObj<HFONT>> fonts_;
   // Last: made once the fields its callback reads are, and gone before them.
