@@ -137,7 +137,7 @@ class Win32Backend : public Backend {
   std::function<void()> endAction_;
   AccessibleNames accessibleNames_;
   std::map<int, std::unique_ptr<NativeWindow>> windows_;
-  std::map<int, NativeControl*> controls_;  // owned by their window
+  std::map<int, NativeControl*> controls_;     // owned by their window
   std::map<const Canvas*, CachedIcon> icons_;  // the windows' icons
   std::map<std::wstring, ScopedGdiObj<HFONT>> fonts_;
   // Last: made once the fields its callback reads are, and gone before them.
