@@ -67,6 +67,8 @@ class Win32Driver : public ContractDriver {
     HWND hwnd = backend_.WindowHandle(window);
     return hwnd ? WindowText(hwnd) : std::string();
   }
+  // The names go to the system's annotation service, which Wine lacks: what a screen reader
+  // hears cannot be asked here (the Win32 tests read a picture box's name themselves).
   bool Accessible(int, std::string&, std::string&) override { return false; }
   void UserClick(int control) override {
     if (HWND hwnd = backend_.ControlHandle(control)) SendMessageW(hwnd, BM_CLICK, 0, 0);
