@@ -10,6 +10,10 @@
   dbusmenu.py click LABEL            what a host sends when the user chooses the item
   dbusmenu.py icon-sizes             the sizes IconPixmap offers, "WxH" per line
   dbusmenu.py icon WxH FILE          that IconPixmap picture as a PPM file (its alpha over white)
+  dbusmenu.py tooltip                the item's tooltip title
+  dbusmenu.py drawn-mark ROWS A B    which of ROWS equal rows of a host-drawn menu carries a
+                                     check mark (0 first), or "none"/"several": A and B are
+                                     screenshots of it with the first and second row highlighted
 """
 import json
 import os
@@ -91,6 +95,35 @@ def icon_pixmaps():
                   "IconPixmap")["data"]
 
 
+def ppm_of(png):
+    ppm = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], check=True,
+                         capture_output=True).stdout
+    header = ppm.split(b"\n", 3)
+    width, height = (int(v) for v in header[1].split())
+    return width, height, header[3]
+
+
+def drawn_mark(rows, first, second):
+    """The row whose check indicator (the left 28 px, left of the labels) holds clearly more dark
+    ink than the others: an unmarked box, where a theme draws one, is alike in every row. The
+    highlighted row is drawn in light ink, so row 0 (highlighted in FIRST) is read from SECOND,
+    taken after the highlight moved on."""
+    counts = []
+    for row in range(rows):
+        width, height, pixels = ppm_of(second if row == 0 else first)
+        count = 0
+        for y in range(row * height // rows, (row + 1) * height // rows):
+            for x in range(min(28, width)):
+                if sum(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) < 250:
+                    count += 1
+        counts.append(count)
+    ranked = sorted(range(rows), key=lambda i: counts[i], reverse=True)
+    print("dark ink per row: %s" % counts, file=sys.stderr)
+    if counts[ranked[0]] < counts[ranked[1]] + 10:
+        return "none" if counts[ranked[0]] == counts[ranked[-1]] else "several"
+    return str(ranked[0])
+
+
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
     if command == "layout":
@@ -126,6 +159,12 @@ def main(argv):
                 f.write(b"P6\n%d %d\n255\n" % (w, h) + bytes(rgb))
             return
         sys.exit("no %s picture offered" % argv[2])
+    elif command == "tooltip":
+        service, path = item()
+        print(busctl("get-property", service, path, "org.kde.StatusNotifierItem",
+                     "ToolTip")["data"][2])
+    elif command == "drawn-mark":
+        print(drawn_mark(int(argv[2]), argv[3], argv[4]))
     else:
         sys.exit(__doc__)
 

@@ -86,3 +86,217 @@ desk_panel_menu_open() {
   done
   return 1
 }
+
+# ---- The desktops most people run: a window manager and the panel of each --------------------
+
+# xfwm4 and xfce4-panel with one 32 px panel at the bottom holding only the notification area
+# (the "systray" plugin: status-notifier items and XEmbed icons).
+desk_start_xfce_panel() {
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+  if [ -z "${DESK_WM_PID:-}" ]; then
+    xfwm4 --compositor=off >>"$E2E_TMP/wm.log" 2>&1 &
+    DESK_WM_PID=$!
+    E2E_PIDS+=("$DESK_WM_PID")
+  fi
+  NO_AT_BRIDGE=1 xfce4-panel >>"$E2E_TMP/panel.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=("$E2E_PANEL_PID")
+  e2e_wait 20 desk_bus_has org.kde.StatusNotifierWatcher ||
+    e2e_fail "xfce4-panel did not start its notification area: $(tail -5 "$E2E_TMP/panel.log")"
+}
+
+# marco and mate-panel as a first login sets them up: the notification area at the top right.
+desk_start_mate_panel() {
+  if [ -z "${DESK_WM_PID:-}" ]; then
+    marco --no-composite >>"$E2E_TMP/wm.log" 2>&1 &
+    DESK_WM_PID=$!
+    E2E_PIDS+=("$DESK_WM_PID")
+  fi
+  NO_AT_BRIDGE=1 mate-panel >>"$E2E_TMP/panel.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=("$E2E_PANEL_PID")
+  e2e_wait 20 desk_bus_has org.kde.StatusNotifierWatcher ||
+    e2e_fail "mate-panel did not start its notification area: $(tail -5 "$E2E_TMP/panel.log")"
+}
+
+desk_view() { python3 "$(dirname "${BASH_SOURCE[0]}")/dbusmenu.py" "$@"; }
+
+# "X Y W H" of our icon as the host draws it: the box of the number icon's colours (green,
+# yellow, red) in the screenshot $1, within the band $2 (WxH+X+Y) where the panel lies.
+desk_drawn_icon() {
+  local box
+  box=$(convert "$1" -crop "$2" +repage -fill black -fuzz 0 +opaque '#00FF00' -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null) || return 1
+  # shellcheck disable=SC2086  # "W H X Y" split into $1..$4
+  set -- $box "${2#*+}"
+  [ "$1" -ge 8 ] && [ "$1" -le 64 ] && [ "$2" -ge 8 ] || return 1
+  echo "$(($3 + ${5%+*})) $(($4 + ${5#*+})) $1 $2"
+}
+
+# A fresh screenshot $1 shows our icon in the band $2.
+desk_shot_icon() { e2e_shot "$1" && desk_drawn_icon "$1" "$2"; }
+
+# The open menus that are not the program's own (the host's copy): "ID WxH+X+Y" each.
+desk_host_menus() {
+  local ours id
+  ours=" $(e2e_program_ids | paste -sd ' ') "
+  e2e_popups | while read -r id geometry _; do
+    case "$ours" in *" $id "*) continue ;; esac
+    # Tooltips are popups too; a menu is taller than two lines of text.
+    echo "$geometry" | awk '{ split($1, g, /[x+]/); exit !(g[1] > 40 && g[2] > 60) }' &&
+      echo "$id $geometry"
+  done
+}
+desk_host_menu_open() { [ -n "$(desk_host_menus)" ]; }
+desk_host_submenu_open() { [ "$(desk_host_menus | wc -l)" -ge 2 ]; }
+desk_any_menu() { [ -n "$(e2e_popups | awk '{ split($2, g, /[x+]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+# A tooltip of the host's: a small popup that is not the program's.
+desk_host_tooltip() {
+  local ours
+  ours=" $(e2e_program_ids | paste -sd ' ') "
+  e2e_popups | awk -v ours="$ours" '{ split($2, g, /[x+]/)
+    if (index(ours, " " $1 " ") == 0 && g[1] > 20 && g[2] > 10 && g[2] <= 60) found = 1 }
+    END { exit !found }'
+}
+desk_no_menu() { [ -z "$(e2e_popups | awk '{ split($2, g, /[x+]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+
+# The check marks as the host holds them: GetLayout now, and the first layout kept and brought
+# up to date with the property signals since ($1 first layout, $2 signals), both "the five
+# Show items, exactly $3 marked".
+desk_marks_are() {
+  local first=$1 signals=$2 mode=$3 want m
+  want=$(for m in "Show Large Bar" "Show Little Bar" "Show Graph" "Show Little Bar With Graph" \
+    "Show Numbers Only"; do printf '%s\tcheckmark\t%s\n' "$m" "$([ "$m" = "$mode" ] && echo 1 || echo 0)"; done)
+  desk_view layout >"$E2E_TMP/now.json" || return 1
+  [ "$(desk_view marks "$E2E_TMP/now.json" | grep '^Show ')" = "$want" ] || return 1
+  [ "$(desk_view marks "$first" "$signals" | grep '^Show ')" = "$want" ]
+}
+
+# desk_host_flow NAME START_HOST BAND [DRAWN]: the program with a tray host of a real desktop.
+# Run with the program started before the host and after it: the icon appears in the band
+# (WxH+X+Y) where the panel is, with its tooltip; the left button opens a menu and the right
+# button the host's copy; two "Show ..." changes made in the host's menu leave the marks as the
+# host holds them (on the bus, and drawn in its menu: exactly one); with DRAWN=exact the icon
+# drawn by the host is our picture pixel for pixel; Exit from the host's menu saves.
+desk_host_flow() {
+  local name=$1 start=$2 band=$3 drawn=${4:-} order x y w h shot
+  e2e_steady_reading 50
+  desk_start_bus
+  # First the panel, then the program (the full round); then the program first, as at a login
+  # where the panel comes late (the icon, a menu, Exit: such a panel may take the icon over
+  # XEmbed, whose buttons all reach the program's own menu).
+  for order in panel-first program-first; do
+    : >"$E2E_LOG"
+    rm -f "$E2E_TMP/app/Settings.inf"
+    if [ "$order" = program-first ]; then e2e_start_program; sleep 1; $start; else $start; e2e_start_program; fi
+    shot="$E2E_TMP/$name-$order.png"
+    e2e_wait 30 desk_shot_icon "$shot" "$band" || e2e_fail "$name, $order: no icon drawn in the panel ($band): $(cat "$E2E_LOG")"
+    read -r x y w h < <(desk_drawn_icon "$shot" "$band")
+    local cx=$((x + w / 2)) cy=$((y + h / 2))
+    e2e_input "$name, $order: the icon drawn at ${w}x${h}+$x+$y"
+
+    e2e_input "$name: left click $cx,$cy"
+    xdotool mousemove "$cx" "$cy" click 1
+    e2e_wait 10 e2e_menu_open || e2e_fail "$name, $order: the left button opened no menu"
+    e2e_menu_keys Escape
+    e2e_wait 10 desk_no_menu || e2e_fail "$name: the menu did not close: $(e2e_popups | paste -sd ";")"
+    if [ "$order" = program-first ]; then
+      xdotool mousemove "$cx" "$cy" click 3
+      e2e_wait 10 desk_any_menu || e2e_fail "$name, $order: the right button opened no menu"
+      e2e_menu_keys Up Return
+      e2e_wait_program_end || e2e_fail "$name, $order: the program did not end after Exit"
+      [ -s "$E2E_TMP/app/Settings.inf" ] || e2e_fail "$name, $order: Exit saved nothing"
+      continue
+    fi
+    e2e_wait 30 desk_sni_registered ||
+      e2e_fail "$name, $order: the icon was not registered: $(cat "$E2E_LOG")"
+
+    desk_view layout >"$E2E_TMP/first.json" || e2e_fail "$name: no exported menu"
+    busctl --address="$DBUS_SESSION_BUS_ADDRESS" monitor --json=short \
+      --match "type='signal',interface='com.canonical.dbusmenu'" >"$E2E_TMP/signals.json" \
+      2>"$E2E_TMP/monitor.log" &
+    local monitor=$!
+    E2E_PIDS+=("$monitor")
+    e2e_wait 10 grep -q Monitoring "$E2E_TMP/monitor.log" || e2e_fail "busctl monitor did not start"
+
+    if [ "$drawn" = exact ]; then
+      # Our picture at the size drawn, where its colours are, against the host's pixels.
+      desk_view icon "${w}x${h}" "$E2E_TMP/offered.ppm" ||
+        e2e_fail "$name: the host draws the icon at ${w}x${h}, a size we do not offer"
+      convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$E2E_TMP/drawn.png"
+      local differ
+      differ=$(compare -metric AE "$E2E_TMP/drawn.png" "$E2E_TMP/offered.ppm" null: 2>&1) || true
+      [ "$differ" = 0 ] || e2e_fail "$name: the drawn icon differs from our picture in $differ pixels"
+    fi
+
+    # The tooltip, as the item hands it to the host, and shown by the host on hovering.
+    desk_view tooltip | grep -q '^CPU Usage: 50%$' ||
+      e2e_fail "$name: the tooltip reads $(desk_view tooltip)"
+    xdotool mousemove "$((cx - 1))" "$cy" mousemove "$cx" "$cy"
+    e2e_wait 10 desk_host_tooltip || e2e_fail "$name: no tooltip on hovering over the icon"
+
+    local change keys mode row
+    for change in "Down Right Down Down Return:Show Graph:2" "Down Right Down Return:Show Little Bar:1"; do
+      keys=${change%%:*} mode=${change#*:} row=${mode#*:} mode=${mode%:*}
+      e2e_input "$name: right click $cx,$cy"
+      xdotool mousemove "$cx" "$cy" click 3
+      e2e_wait 10 desk_host_menu_open || e2e_fail "$name: the right button opened no menu of the host"
+      # shellcheck disable=SC2086  # the keys, one word each
+      e2e_menu_keys $keys
+      e2e_wait 10 desk_marks_are "$E2E_TMP/first.json" "$E2E_TMP/signals.json" "$mode" ||
+        e2e_fail "$name: after \"$mode\" in the host's menu the marks are not one on it: $(desk_view marks "$E2E_TMP/now.json" | paste -sd ';')"
+      [ "$(desk_view revisions "$E2E_TMP/signals.json")" -gt 0 ] ||
+        e2e_fail "$name: no new layout revision after \"$mode\""
+      # The host's menu as drawn: the submenu, one mark, on that row.
+      xdotool mousemove "$cx" "$cy" click 3
+      e2e_wait 10 desk_host_menu_open || e2e_fail "$name: the host's menu did not open again"
+      e2e_menu_keys Down Right
+      e2e_wait 10 desk_host_submenu_open || e2e_fail "$name: the host's Show submenu did not open"
+      local sub
+      # The submenu opens to the right of its menu.
+      sub=$(desk_host_menus | awk '{ split($2, g, /[x+]/); if (g[3] > best || !id) { best = g[3]; id = $1 } } END { print id }')
+      import -window "$sub" "$E2E_TMP/$name-menu.png"
+      e2e_menu_keys Down
+      import -window "$sub" "$E2E_TMP/$name-menu-2.png"
+      local drawn_row
+      drawn_row=$(desk_view drawn-mark 5 "$E2E_TMP/$name-menu.png" "$E2E_TMP/$name-menu-2.png" 2>>"$E2E_TMP/input.log")
+      [ "$drawn_row" = "$row" ] ||
+        e2e_fail "$name: the host draws the mark in row $drawn_row of its Show menu, not row $row ($E2E_TMP/$name-menu.png)"
+      xdotool key Escape Escape
+      e2e_wait 10 desk_no_menu || { xdotool key Escape; e2e_wait 5 desk_no_menu; } ||
+        e2e_fail "$name: the host's menu did not close"
+    done
+
+    xdotool mousemove "$cx" "$cy" click 3
+    e2e_wait 10 desk_host_menu_open || e2e_fail "$name: no host menu for Exit"
+    e2e_menu_keys Up Return
+    e2e_wait_program_end || e2e_fail "$name, $order: the program did not end after Exit"
+    grep -q 'soption7=True' "$E2E_TMP/app/Settings.inf" ||
+      e2e_fail "$name: Exit did not save the display mode chosen in the host's menu"
+    kill "$monitor" 2>/dev/null
+    kill "$E2E_PANEL_PID" 2>/dev/null
+    wait "$E2E_PANEL_PID" 2>/dev/null
+    e2e_wait 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"'
+  done
+}
