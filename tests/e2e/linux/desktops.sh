@@ -164,22 +164,23 @@ desk_host_menus() {
   e2e_popups | while read -r id geometry _; do
     case "$ours" in *" $id "*) continue ;; esac
     # Tooltips are popups too; a menu is taller than two lines of text.
-    echo "$geometry" | awk '{ split($1, g, /[x+]/); exit !(g[1] > 40 && g[2] > 60) }' &&
+    echo "$geometry" | awk '{ split($1, g, /[x+-]/); exit !(g[1] > 40 && g[2] > 60) }' &&
       echo "$id $geometry"
   done
 }
 desk_host_menu_open() { [ -n "$(desk_host_menus)" ]; }
 desk_host_submenu_open() { [ "$(desk_host_menus | wc -l)" -ge 2 ]; }
-desk_any_menu() { [ -n "$(e2e_popups | awk '{ split($2, g, /[x+]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+desk_any_menu() { [ -n "$(e2e_popups | awk '{ split($2, g, /[x+-]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
 # A tooltip of the host's: a small popup that is not the program's.
 desk_host_tooltip() {
   local ours
   ours=" $(e2e_program_ids | paste -sd ' ') "
-  e2e_popups | awk -v ours="$ours" '{ split($2, g, /[x+]/)
+  e2e_popups | awk -v ours="$ours" '{ split($2, g, /[x+-]/)
     if (index(ours, " " $1 " ") == 0 && g[1] > 20 && g[2] > 10 && g[2] <= 60) found = 1 }
     END { exit !found }'
 }
-desk_no_menu() { [ -z "$(e2e_popups | awk '{ split($2, g, /[x+]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+desk_no_host_tooltip() { ! desk_host_tooltip; }
+desk_no_menu() { [ -z "$(e2e_popups | awk '{ split($2, g, /[x+-]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
 
 # The check marks as the host holds them: GetLayout now, and the first layout kept and brought
 # up to date with the property signals since ($1 first layout, $2 signals), both "the five
@@ -255,13 +256,18 @@ desk_host_flow() {
       e2e_fail "$name: the tooltip reads $(desk_view tooltip)"
     xdotool mousemove "$((cx - 1))" "$cy" mousemove "$cx" "$cy"
     e2e_wait 10 desk_host_tooltip || e2e_fail "$name: no tooltip on hovering over the icon"
+    xdotool mousemove 512 384
+    e2e_wait 10 desk_no_host_tooltip || e2e_fail "$name: the tooltip stayed after the pointer left"
 
     local change keys mode row
     for change in "Down Right Down Down Return:Show Graph:2" "Down Right Down Return:Show Little Bar:1"; do
       keys=${change%%:*} mode=${change#*:} row=${mode#*:} mode=${mode%:*}
       e2e_input "$name: right click $cx,$cy"
       xdotool mousemove "$cx" "$cy" click 3
-      e2e_wait 10 desk_host_menu_open || e2e_fail "$name: the right button opened no menu of the host"
+      e2e_wait 10 desk_host_menu_open || {
+        e2e_shot "$E2E_TMP/no-host-menu.png"
+        e2e_fail "$name: the right button opened no menu of the host; open: $(e2e_popups | paste -sd ';')"
+      }
       # shellcheck disable=SC2086  # the keys, one word each
       e2e_menu_keys $keys
       e2e_wait 10 desk_marks_are "$E2E_TMP/first.json" "$E2E_TMP/signals.json" "$mode" ||
@@ -271,11 +277,15 @@ desk_host_flow() {
       # The host's menu as drawn: the submenu, one mark, on that row.
       xdotool mousemove "$cx" "$cy" click 3
       e2e_wait 10 desk_host_menu_open || e2e_fail "$name: the host's menu did not open again"
+      e2e_wait 10 e2e_popups_steady
+      local top
+      top=" $(desk_host_menus | cut -d ' ' -f 1 | paste -sd ' ') "
       e2e_menu_keys Down Right
       e2e_wait 10 desk_host_submenu_open || e2e_fail "$name: the host's Show submenu did not open"
       local sub
-      # The submenu opens to the right of its menu.
-      sub=$(desk_host_menus | awk '{ split($2, g, /[x+]/); if (g[3] > best || !id) { best = g[3]; id = $1 } } END { print id }')
+      # The submenu: the menu that opened after the first.
+      sub=$(desk_host_menus | while read -r id _; do case "$top" in *" $id "*) ;; *) echo "$id" ;; esac; done | head -n 1)
+      [ -n "$sub" ] || e2e_fail "$name: no submenu of the host's own found: $(desk_host_menus | paste -sd ';')"
       import -window "$sub" "$E2E_TMP/$name-menu.png"
       e2e_menu_keys Down
       import -window "$sub" "$E2E_TMP/$name-menu-2.png"
