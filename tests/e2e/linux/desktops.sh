@@ -194,14 +194,15 @@ desk_marks_are() {
   [ "$(desk_view marks "$first" "$signals" | grep '^Show ')" = "$want" ]
 }
 
-# desk_host_flow NAME START_HOST BAND [DRAWN]: the program with a tray host of a real desktop.
+# desk_host_flow NAME START_HOST BAND [CHECKS]: the program with a tray host of a real desktop.
 # Run with the program started before the host and after it: the icon appears in the band
 # (WxH+X+Y) where the panel is, with its tooltip; the left button opens a menu and the right
 # button the host's copy; two "Show ..." changes made in the host's menu leave the marks as the
-# host holds them (on the bus, and drawn in its menu: exactly one); with DRAWN=exact the icon
-# drawn by the host is our picture pixel for pixel; Exit from the host's menu saves.
+# host holds them (on the bus, and drawn in its menu: exactly one); Exit from the host's menu
+# saves. CHECKS, words: "exact" the icon drawn by the host is our picture pixel for pixel,
+# "tooltip" the host shows a tooltip on hovering.
 desk_host_flow() {
-  local name=$1 start=$2 band=$3 drawn=${4:-} order x y w h shot
+  local name=$1 start=$2 band=$3 drawn=" ${4:-} " order x y w h shot
   e2e_steady_reading 50
   desk_start_bus
   # First the panel, then the program (the full round); then the program first, as at a login
@@ -241,7 +242,7 @@ desk_host_flow() {
     E2E_PIDS+=("$monitor")
     e2e_wait 10 grep -q Monitoring "$E2E_TMP/monitor.log" || e2e_fail "busctl monitor did not start"
 
-    if [ "$drawn" = exact ]; then
+    if [[ " $drawn " == *" exact "* ]]; then
       # Our picture at the size drawn, where its colours are, against the host's pixels.
       desk_view icon "${w}x${h}" "$E2E_TMP/offered.ppm" ||
         e2e_fail "$name: the host draws the icon at ${w}x${h}, a size we do not offer"
@@ -254,10 +255,12 @@ desk_host_flow() {
     # The tooltip, as the item hands it to the host, and shown by the host on hovering.
     desk_view tooltip | grep -q '^CPU Usage: 50%$' ||
       e2e_fail "$name: the tooltip reads $(desk_view tooltip)"
-    xdotool mousemove "$((cx - 1))" "$cy" mousemove "$cx" "$cy"
-    e2e_wait 10 desk_host_tooltip || e2e_fail "$name: no tooltip on hovering over the icon"
-    xdotool mousemove 512 384
-    e2e_wait 10 desk_no_host_tooltip || e2e_fail "$name: the tooltip stayed after the pointer left"
+    if [[ " $drawn " == *" tooltip "* ]]; then
+      xdotool mousemove 512 384 mousemove "$((cx - 1))" "$cy" mousemove "$cx" "$cy"
+      e2e_wait 10 desk_host_tooltip || e2e_fail "$name: no tooltip on hovering over the icon"
+      xdotool mousemove 512 384
+      e2e_wait 10 desk_no_host_tooltip || e2e_fail "$name: the tooltip stayed after the pointer left"
+    fi
 
     local change keys mode row
     for change in "Down Right Down Down Return:Show Graph:2" "Down Right Down Return:Show Little Bar:1"; do

@@ -4,4 +4,4 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktops.sh"
 e2e_begin "$1"
-desk_host_flow mate desk_start_mate_panel 512x30+512+0 exact
+desk_host_flow mate desk_start_mate_panel 512x30+512+0 "exact tooltip"

@@ -4,4 +4,4 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktops.sh"
 e2e_begin "$1"
-desk_host_flow xfce desk_start_xfce_panel 1024x40+0+728
+desk_host_flow xfce desk_start_xfce_panel 1024x40+0+728 tooltip
