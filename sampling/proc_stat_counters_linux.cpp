@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -56,8 +57,16 @@ ProcStatReads::~ProcStatReads() {
 
 bool ProcStatReads::ReadFile() {
   if (fd_ < 0) {
-    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits in open (a pipe put in its place would block the program for good), and only
+    // a regular file counts: the kernel's own is one, a pipe, device or folder is no counter.
+    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) return false;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd_);
+      fd_ = -1;
+      return false;
+    }
   }
   bool ok = false;
   try {

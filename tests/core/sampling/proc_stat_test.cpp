@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sampling/cpu_usage_nt.h"
@@ -303,6 +304,34 @@ TEST_F(ProcStatFileTest, UnreadableFileFailsUntilItIsBack) {
   const Values back = Query(counters);
   ASSERT_TRUE(back.ok);
   EXPECT_EQ(back.time, 200 * 100'000);
+}
+
+// Only a regular file is a counter source: a pipe put in its place (a bind mount over
+// /proc/stat) must neither block the start nor read as counters, nor a device or a folder.
+TEST_F(ProcStatFileTest, AnythingButARegularFileIsAFailedReadingAtOnce) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& stat);
+  } cases[] = {
+      {"a pipe with no writer",
+       [](const fs::path& stat) { ASSERT_EQ(::mkfifo(stat.c_str(), 0600), 0); }},
+      {"a link to a device",
+       [](const fs::path& stat) { ASSERT_EQ(::symlink("/dev/zero", stat.c_str()), 0); }},
+      {"a folder", [](const fs::path& stat) { fs::create_directory(stat); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "proc");
+    fs::create_directories(root_ / "proc");
+    c.make(root_ / "proc/stat");
+    ProcStatCounters counters(root_.string(), 100);
+    EXPECT_FALSE(Query(counters).ok);
+    EXPECT_FALSE(Query(counters).ok);
+    // The real file back in its place reads again.
+    fs::remove_all(root_ / "proc/stat");
+    WriteStat(100, 40, 2);
+    EXPECT_TRUE(Query(counters).ok);
+  }
 }
 
 #endif  // !_WIN32
