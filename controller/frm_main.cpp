@@ -288,8 +288,15 @@ void FrmMain::WriteSettings() {
   }
   // A file that could not be read at start is the user's, not ours to replace.
   if (keepSettingsFile_) return;
-  // A file that cannot be written loses the settings quietly; the old one stays whole.
-  ReplaceFileAtomically(settingsPath_, SettingsFileText(checks, options));
+  // The old file stays whole when the new one cannot be written; the user hears of it once
+  // (a session save and Exit may both fail), with the path, as the changes are lost.
+  if (!ReplaceFileAtomically(settingsPath_, SettingsFileText(checks, options)) &&
+      !saveFailureReported_) {
+    saveFailureReported_ = true;
+    std::fprintf(stderr,
+                 "velmora: cannot save the settings to %s; the changes of this run are lost\n",
+                 settingsPath_.c_str());
+  }
 }
 
 // --- Display mode and speed ----------------------------------------------------------------

@@ -88,6 +88,7 @@ class FrmMain : public Form, public MeterHost {
   std::string settingsPath_;
   std::array<std::string, 20> settingTexts_;
   bool keepSettingsFile_ = false;  // it exists but could not be read: Exit leaves it alone
+  bool saveFailureReported_ = false;
   std::unique_ptr<LoadSampler> sampler_;
   TrayIconData trayIconData_;
   bool trayAdded_ = false;

@@ -10,9 +10,9 @@ namespace vel {
 // path is UTF-8. Creates the missing folders on the way. The temporary file has a name nobody
 // can guess ("<name>.tmp-" and random characters), is created only if nothing has that name
 // yet and is readable by its owner alone until it is complete. The new file keeps an old
-// regular file's permissions (with the owner's read and write always set); a new one gets the
-// usual ones. False when anything failed; the old file is then untouched and no temporary file
-// is left behind.
+// regular file's permissions (with the owner's read and write always set); a new one, or one
+// that replaces a link, gets the usual ones; on Linux never group or other write. False when
+// anything failed; the old file is then untouched and no temporary file is left behind.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files that an interrupted ReplaceFileAtomically of path left behind

@@ -51,10 +51,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(folder, ec);
   }
   // An old regular file's permissions carry over (special bits dropped, the owner always keeps
-  // read and write); anything else at the path (a device behind a link) lends nothing.
+  // read and write); anything else at the path lends nothing: a link (the rename puts our own
+  // file in its place, whatever it pointed at) or a device. No group or other may ever write.
   struct stat old {};
   mode_t mode = 0666 & ~CurrentUmask();
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = (old.st_mode & 0777) | 0600;
+  if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = (old.st_mode & 0777) | 0600;
+  mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
 
   // mkstemp: a random name, created exclusively, mode 0600.
   std::string temp = path + ".tmp-XXXXXX";

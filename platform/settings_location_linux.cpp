@@ -22,6 +22,16 @@ bool FolderWritable(const std::string& folder) {
   return true;
 }
 
+// No other user may put a Settings.inf there or replace ours: the folder is this user's (or
+// the system's), and neither group nor others may write to it. A portable copy in a shared
+// folder (1777, 0777, a group's) keeps its settings per user instead.
+bool FolderOfOurOwn(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // A copy installed with its menu entry (the package, `cmake --install`): the program folder
 // belongs to the system even when this user may write there (root), and removing the package
 // must neither take the user's settings along nor leave a stray file in it.
@@ -34,7 +44,8 @@ bool InstalledCopy(const std::string& folder) {
 }  // namespace
 
 std::string SettingsPath(const AppFacts& facts) {
-  if (!InstalledCopy(facts.directory) && FolderWritable(facts.directory))
+  if (!InstalledCopy(facts.directory) && FolderOfOurOwn(facts.directory) &&
+      FolderWritable(facts.directory))
     return facts.directory + "/" + kSettingsFileName;
   const std::string config = XdgConfigHome();
   // Nowhere better to go: the program directory, where the write will fail quietly.

@@ -90,12 +90,19 @@ TEST_F(ControllerTest, ExitWritesTheControlsWhateverTheFileHeld) {
   EXPECT_EQ(autostart.calls, std::vector<std::string>{});  // [other] is not our section
 }
 
-TEST_F(ControllerTest, ExitWithoutAWritableFolderStillEnds) {
-  // A regular file where the folder should be: nothing can be created below it.
+// Changes that cannot be saved are said once on stderr, naming the path, and the end goes on.
+TEST_F(ControllerTest, ExitWithoutAWritableFolderSaysSoOnceAndStillEnds) {
+  // A regular file where the folder should be (XDG_CONFIG_HOME naming a file): nothing can be
+  // created below it.
   WriteBytes(dir / "blocker", "x");
   settingsPathOverride = (dir.Path() / "blocker" / "Settings.inf").string();
   Start();
+  ::testing::internal::CaptureStderr();
+  app->OnSessionSave();  // a session save fails first
   ChooseFromTray("menuExit");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "velmora: cannot save the settings to " + *settingsPathOverride +
+                      "; the changes of this run are lost\n");
   EXPECT_EQ(ReadBytes(dir / "blocker"), "x");
   EXPECT_EQ(backend.trayDeletes, 1);
   EXPECT_TRUE(backend.ended);

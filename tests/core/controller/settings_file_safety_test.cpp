@@ -3,6 +3,8 @@
 // them may block the start, and none that exists may be replaced by this run's settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -209,6 +211,7 @@ struct ModeCase {
 
 class WrittenModeTest : public ::testing::TestWithParam<ModeCase> {};
 
+// Group and other never get write; the rest of an old file's mode is kept.
 TEST_P(WrittenModeTest, KeepsTheOldModeWithTheOwnersReadAndWrite) {
   const ModeCase& c = GetParam();
   TempDir dir;
@@ -227,19 +230,43 @@ TEST_P(WrittenModeTest, KeepsTheOldModeWithTheOwnersReadAndWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, WrittenModeTest,
                          ::testing::Values(ModeCase{0640, 022, 0640}, ModeCase{0, 022, 0600},
-                                           ModeCase{0444, 022, 0644}, ModeCase{0666, 077, 0666},
+                                           ModeCase{0444, 022, 0644}, ModeCase{0666, 077, 0644},
+                                           ModeCase{0777, 022, 0755}, ModeCase{0620, 0, 0600},
                                            ModeCase{04755, 022, 0755}, ModeCase{-1, 022, 0644},
-                                           ModeCase{-1, 077, 0600}));
+                                           ModeCase{-1, 077, 0600}, ModeCase{-1, 0, 0644}));
 
-TEST(AtomicFileTest, ALinkToADeviceLendsItsModeToNothing) {
-  TempDir dir;
-  const std::string path = dir / "Settings.inf";
-  fs::create_symlink("/dev/zero", path);  // mode 0666
-  const mode_t saved = ::umask(022);
-  ASSERT_TRUE(ReplaceFileAtomically(path, "new"));
-  ::umask(saved);
-  EXPECT_EQ(ModeOf(path) & 07777, 0644u);
-  EXPECT_TRUE(S_ISREG(ModeOf(path)));
+// A link in the file's place (an autostart entry linked to a world-writable file, a device)
+// lends nothing: our own file takes the link's place, and what it pointed at stays as it was.
+TEST(AtomicFileTest, ALinkIsReplacedByAFileOfOurOwn) {
+  const struct {
+    const char* what;
+    std::function<std::string(TempDir&)> target;  // what the link points at
+  } cases[] = {
+      {"a device", [](TempDir&) { return std::string("/dev/zero"); }},
+      {"another file, writable by all",
+       [](TempDir& d) {
+         WriteBytes(d / "theirs", "theirs");
+         EXPECT_EQ(::chmod((d / "theirs").c_str(), 0666), 0);
+         return d / "theirs";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir / "velmora.desktop";
+    const std::string target = c.target(dir);
+    fs::create_symlink(target, path);
+    const mode_t saved = ::umask(022);
+    ASSERT_TRUE(ReplaceFileAtomically(path, "new"));
+    ::umask(saved);
+    EXPECT_TRUE(S_ISREG(ModeOf(path)));
+    EXPECT_EQ(ModeOf(path) & 07777, 0644u);
+    EXPECT_EQ(ReadBytes(path), "new");
+    if (target != "/dev/zero") {
+      EXPECT_EQ(ReadBytes(target), "theirs");
+      EXPECT_EQ(ModeOf(target) & 07777, 0666u);
+    }
+  }
 }
 
 // The name an earlier version wrote to is a trap another user of the folder could set: a file

@@ -86,6 +86,38 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryFallsBackToTheUserFolder) {
   EXPECT_EQ(SettingsPath(In(program)), dir / "config/velmora/Settings.inf");
 }
 
+// A portable copy keeps its settings beside itself only where no other user can put a file of
+// theirs or replace ours.
+TEST_F(SettingsLocationTest, AFolderOtherUsersCanWriteKeepsNoSettings) {
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t owner;  // 0: this user
+    bool beside;
+  } cases[] = {
+      {"the user's own folder, 0755", 0755, 0, true},
+      {"the user's own folder, 0700", 0700, 0, true},
+      {"shared with everybody (1777)", 01777, 0, false},
+      {"writable by everybody (0777)", 0777, 0, false},
+      {"writable by the group (0775)", 0775, 0, false},
+      {"another user's folder", 0755, 65534, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = dir / "program";
+    std::filesystem::remove_all(program);
+    std::filesystem::create_directory(program);
+    ASSERT_EQ(chmod(program.c_str(), c.mode), 0);
+    if (c.owner != 0) {
+      if (geteuid() != 0) continue;  // only root can give a folder away
+      ASSERT_EQ(chown(program.c_str(), c.owner, c.owner), 0);
+    }
+    ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "config").c_str());
+    EXPECT_EQ(SettingsPath(In(program)),
+              c.beside ? dir / "program/Settings.inf" : dir / "config/velmora/Settings.inf");
+  }
+}
+
 TEST_F(SettingsLocationTest, InstalledCopyKeepsItsSettingsPerUserEvenWhereItCouldWrite) {
   // prefix/bin/velmora with prefix/share/applications/velmora.desktop, all writable.
   const std::string bin = dir / "prefix/bin";
