@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/frm_main_layout.h"
+#include "tests/win32/client_pixels.h"
 #include "tests/support/event_recorder.h"
 #include "toolkit/win32/win32_backend.h"
 
@@ -17,36 +18,6 @@ namespace {
 
 using win32::Win32Backend;
 
-// The control's own pixels, as it paints itself.
-std::vector<std::uint32_t> Paint(HWND hwnd, int& width, int& height) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  width = r.right;
-  height = r.bottom;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(mem, dib);
-  RECT all{0, 0, width, height};
-  FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
-  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT | PRF_ERASEBKGND);
-  GdiFlush();
-  std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                    static_cast<const std::uint32_t*>(bits) + width * height);
-  for (auto& p : pixels) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(dib);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
 
 void ChangeDpi(HWND hwnd, UINT dpi) {
   RECT r{};
@@ -102,7 +73,7 @@ TEST_P(Captions, ShowWholeWithTheFontInUse) {
         if (dpi != GetDpiForSystem()) ChangeDpi(window, dpi);
         HWND hwnd = backend.ControlHandle(handles[i]);
         ASSERT_NE(hwnd, nullptr);
-        shown[wide] = Paint(hwnd, w[wide], h[wide]);
+        shown[wide] = ClientPixels(hwnd, w[wide], h[wide], Background::Face);
         backend.DestroyWindow(1);
       }
       ASSERT_EQ(h[0], h[1]);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/event_recorder.h"
+#include "tests/win32/client_pixels.h"
 
 namespace vel::test {
 namespace {
@@ -371,34 +372,6 @@ TEST_F(Win32BackendTest, TheSessionsEndIsAgreedToAtOnceAndReportedWhenItHappens)
   }
 }
 
-// What a window shows, as 0x00RRGGBB pixels of its client area.
-std::vector<std::uint32_t> Capture(HWND hwnd, int& width, int& height) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  width = r.right;
-  height = r.bottom;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC mem = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(mem, dib);
-  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-  GdiFlush();
-  std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                    static_cast<const std::uint32_t*>(bits) + width * height);
-  for (auto& p : pixels) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(dib);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
 
 // What a screen reader asks the system's accessible object of a picture box: its name, which the
 // box carries as its window text; the window's own caption stays what the layout says.
@@ -452,7 +425,7 @@ TEST_F(Win32BackendTest, APictureRepaintsOnlyWhatChanged) {
   EXPECT_EQ(dirty.bottom, b - 1);
   UpdateWindow(box);
   int w = 0, h = 0;
-  const auto shown = Capture(box, w, h);
+  const auto shown = ClientPixels(box, w, h);
   ASSERT_EQ(w, canvas.Width());
   EXPECT_EQ(shown[(b - 4) * w + 6], 0x00FF00u);
   EXPECT_EQ(shown[(inner.bottom / 2) * w + w - 2], 0xFFFFFFu) << "the rest is still there";
@@ -474,7 +447,7 @@ TEST_F(Win32BackendTest, APictureShowsItsCanvasWithTheLabelOverIt) {
   canvas.SetPixel(inner.right - 1, inner.bottom - 1, Rgb{0, 0, 255});
   backend.Repaint(kPicture, canvas);
   int w = 0, h = 0;
-  const auto shown = Capture(Child(kPicture), w, h);
+  const auto shown = ClientPixels(Child(kPicture), w, h);
   ASSERT_EQ(w, canvas.Width());
   ASSERT_EQ(h, canvas.Height());
   // Below the label every pixel is the canvas's own.
@@ -499,7 +472,7 @@ TEST_F(Win32BackendTest, APictureShowsItsCanvasWithTheLabelOverIt) {
   EXPECT_GT(white, 10);
 
   backend.SetText(kLabel, "");
-  const auto cleared = Capture(Child(kPicture), w, h);
+  const auto cleared = ClientPixels(Child(kPicture), w, h);
   for (std::size_t i = 0; i < cleared.size(); ++i) ASSERT_NE(cleared[i], 0xFFFFFFu);
 }
 
@@ -688,6 +661,17 @@ TEST_F(Win32BackendTest, TheTrayKeepsOnlyTheIconOnShow) {
 // ---- DPI: pictures and the tray icon shown bigger by whole-pixel repetition
 
 // What the system sends when the window moves to a monitor of another DPI.
+// A picture whose every pixel differs from its neighbours, so a shift or a scaling shows.
+void PaintGradient(Canvas& canvas) {
+  for (int y = 0; y < canvas.Height(); ++y) {
+    for (int x = 0; x < canvas.Width(); ++x) {
+      canvas.SetPixel(
+          x, y,
+          Rgb{static_cast<std::uint8_t>(3 * x + 1), static_cast<std::uint8_t>(7 * y + 1), 200});
+    }
+  }
+}
+
 void ChangeDpi(HWND hwnd, UINT dpi) {
   RECT r{};
   GetWindowRect(hwnd, &r);
@@ -710,17 +694,11 @@ TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox)
     ChangeDpi(Hwnd(), c.dpi);
     // The picture is in pixels of 96 DPI, whatever the screen: 1200 x 600 twips less the border.
     Canvas canvas(1200 / 15 - 4, 600 / 15 - 4);
-    for (int y = 0; y < canvas.Height(); ++y) {
-      for (int x = 0; x < canvas.Width(); ++x) {
-        canvas.SetPixel(
-            x, y,
-            Rgb{static_cast<std::uint8_t>(3 * x + 1), static_cast<std::uint8_t>(7 * y + 1), 200});
-      }
-    }
+    PaintGradient(canvas);
     backend.SetText(kLabel, "");
     backend.Repaint(kPicture, canvas);
     int w = 0, h = 0;
-    const auto shown = Capture(Child(kPicture), w, h);
+    const auto shown = ClientPixels(Child(kPicture), w, h);
     EXPECT_EQ(w, c.box);  // the box follows the DPI
     const PicturePlacement at = PlacePicture(canvas.Width(), canvas.Height(), w, h, c.dpi);
     EXPECT_EQ(at.factor, c.factor);
@@ -752,17 +730,11 @@ TEST_F(Win32BackendTest, APictureHeldAtTheWindowsResolutionIsShownPixelForPixel)
     backend.SetVisible(kWindow, true);
     ChangeDpi(Hwnd(), dpi);
     Canvas canvas = Canvas::AtScale(1200 / 15 - 4, 600 / 15 - 4, dpi / 96.0);
-    for (int y = 0; y < canvas.Height(); ++y) {
-      for (int x = 0; x < canvas.Width(); ++x) {
-        canvas.SetPixel(
-            x, y,
-            Rgb{static_cast<std::uint8_t>(3 * x + 1), static_cast<std::uint8_t>(7 * y + 1), 200});
-      }
-    }
+    PaintGradient(canvas);
     backend.SetText(kLabel, "");
     backend.Repaint(kPicture, canvas);
     int w = 0, h = 0;
-    const auto shown = Capture(Child(kPicture), w, h);
+    const auto shown = ClientPixels(Child(kPicture), w, h);
     ASSERT_GE(w, canvas.Width());
     ASSERT_GE(h, canvas.Height());
     EXPECT_LE(w - canvas.Width(), 3);

@@ -190,6 +190,16 @@ e2e_tray_icon() {
     END { if (!found) exit 1 }'
 }
 
+# How many icons of the program the tray host holds.
+e2e_tray_icons() {
+  xwininfo -root -tree | awk '
+    { match($0, /^ */); indent = RLENGTH }
+    inpanel && indent <= panel { inpanel = 0 }
+    /"panel": \("panel" "trayer"\)/ { inpanel = 1; panel = indent; next }
+    inpanel && /\("velmora" "velmora"\)/ { n++ }
+    END { print n + 0 }'
+}
+
 # The program's own windows anywhere in the tree (a window manager reparents them into its
 # frames), less the icon docked in the tray host.
 e2e_program_ids() {

@@ -13,15 +13,6 @@ trap 'code=$?; userdel -f "$stranger" 2>/dev/null; (exit $code); e2e_cleanup' EX
 e2e_start_wm
 e2e_start_tray
 
-# Icons of the program docked in the tray host.
-e2e_icons() {
-  xwininfo -root -tree | awk '
-    { match($0, /^ */); indent = RLENGTH }
-    inpanel && indent <= panel { inpanel = 0 }
-    /"panel": \("panel" "trayer"\)/ { inpanel = 1; panel = indent; next }
-    inpanel && /\("velmora" "velmora"\)/ { n++ }
-    END { print n + 0 }'
-}
 second_start() {
   (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_TMP/second.log" 2>&1
 }
@@ -76,7 +67,7 @@ PY
   code=$?
   [ "$code" -eq 0 ] || e2e_fail "$row: a second start ended with code $code: $(cat "$E2E_TMP/second.log")"
   e2e_wait 10 e2e_window 'Натройки' || e2e_fail "$row: the second start did not bring the first's settings window forward"
-  [ "$(e2e_icons)" -eq 1 ] || e2e_fail "$row: icons docked: $(e2e_icons) (two copies side by side)"
+  [ "$(e2e_tray_icons)" -eq 1 ] || e2e_fail "$row: icons docked: $(e2e_tray_icons) (two copies side by side)"
   ! grep -q connected "$E2E_TMP/stranger.log" || e2e_fail "$row: the program connected to the other account's socket"
   [ -S "$TMPDIR/velmora-$(id -u)/velmora.sock" ] || e2e_fail "$row: no socket in the program's own folder: $(ls -la "$TMPDIR")"
   stop_program "$row"

@@ -8,21 +8,11 @@ e2e_begin "$1"
 e2e_start_wm
 e2e_start_tray
 
-# Icons docked in the tray host.
-e2e_icons() {
-  xwininfo -root -tree | awk '
-    { match($0, /^ */); indent = RLENGTH }
-    inpanel && indent <= panel { inpanel = 0 }
-    /"panel": \("panel" "trayer"\)/ { inpanel = 1; panel = indent; next }
-    inpanel && /\("velmora" "velmora"\)/ { n++ }
-    END { print n + 0 }'
-}
-
 e2e_start_program
 first=$E2E_PROGRAM_PID
 e2e_wait 20 e2e_tray_icon || e2e_fail "the icon did not dock in the tray"
 e2e_window 'Натройки' && e2e_fail "the settings window shows at start"
-[ "$(e2e_icons)" -eq 1 ] || e2e_fail "icons docked at start: $(e2e_icons)"
+[ "$(e2e_tray_icons)" -eq 1 ] || e2e_fail "icons docked at start: $(e2e_tray_icons)"
 
 (cd "$E2E_TMP/app" && exec ./velmora) >>"$E2E_TMP/second.log" 2>&1 &
 second=$!
@@ -37,7 +27,7 @@ settings=$(e2e_window 'Натройки')
 [ "$(xdotool getactivewindow 2>/dev/null)" = "$((settings))" ] ||
   e2e_fail "the settings window shows but is not active (active: $(xdotool getactivewindow 2>&1))"
 [ ! -e "$E2E_TMP/app/Settings.inf" ] || e2e_fail "the second start wrote the settings file"
-[ "$(e2e_icons)" -eq 1 ] || e2e_fail "icons docked after the second start: $(e2e_icons)"
+[ "$(e2e_tray_icons)" -eq 1 ] || e2e_fail "icons docked after the second start: $(e2e_tray_icons)"
 
 # Minimised, it comes back restored.
 xdotool windowminimize "$settings"
