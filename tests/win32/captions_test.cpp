@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "resources/frm_main_layout.h"
-#include "tests/win32/client_pixels.h"
 #include "tests/support/event_recorder.h"
+#include "tests/win32/client_pixels.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace vel::test {
 namespace {
 
 using win32::Win32Backend;
-
 
 void ChangeDpi(HWND hwnd, UINT dpi) {
   RECT r{};

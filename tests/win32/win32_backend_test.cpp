@@ -372,7 +372,6 @@ TEST_F(Win32BackendTest, TheSessionsEndIsAgreedToAtOnceAndReportedWhenItHappens)
   }
 }
 
-
 // What a screen reader asks the system's accessible object of a picture box: its name, which the
 // box carries as its window text; the window's own caption stays what the layout says.
 TEST_F(Win32BackendTest, APictureBoxIsNamedForScreenReaders) {
