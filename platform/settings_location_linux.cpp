@@ -48,7 +48,8 @@ std::string SettingsPath(const AppFacts& facts) {
       FolderWritable(facts.directory))
     return facts.directory + "/" + kSettingsFileName;
   const std::string config = XdgConfigHome();
-  // Nowhere better to go: the program directory, where the write will fail quietly.
+  // Nowhere better to go (no home folder at all): the program directory; a write that fails
+  // there is said on stderr at Exit.
   if (config.empty()) return facts.directory + "/" + kSettingsFileName;
   // The folder is made when the file is first written.
   return config + "/velmora/" + kSettingsFileName;
