@@ -2,7 +2,8 @@
 # The session manager (XSMP, as XFCE, KDE on X11 or a plain session manager speak it): a
 # checkpoint ("save session") saves what "Exit" saves and the program goes on running; a
 # logout's save request is saved and answered at once, and the program ends only when the
-# manager says Die; a cancelled logout leaves it running.
+# manager says Die; a cancelled logout leaves it running; a logout while a box of the start is
+# open is not held up by it.
 . "$(dirname "$0")/lib.sh"
 e2e_no_icon() { ! e2e_tray_icon; }
 e2e_begin "$1"
@@ -60,10 +61,6 @@ for kind in checkpoint-local checkpoint-both; do
   sm_say save-complete
   expect_running "$kind"
 done
-# Nor does the manager restore it in the next session: its own autostart entry starts it.
-grep -q '^restart-hint 3$' "$E2E_TMP/sm.out" ||
-  e2e_fail "the program did not ask not to be restarted by the manager: $(paste -sd ';' "$E2E_TMP/sm.out")"
-
 # A logout that is then cancelled: saved and answered at once, and running afterwards (a
 # checkpoint then is still saved and answered: the program serves the session as before).
 hand_made
@@ -93,3 +90,27 @@ expect_saved "Die"
 e2e_wait 10 e2e_no_icon || e2e_fail "the icon stayed in the tray after Die"
 others=$(find "$E2E_TMP/app" -mindepth 1 -maxdepth 1 ! -name velmora ! -name Settings.inf -printf '%f\n')
 [ -z "$others" ] || e2e_fail "files left beside the program: $others"
+
+# A logout while a box of the start is open (the counter source holds no counters): the save
+# request is answered, and at Die the box is closed and the program saves as Exit does and ends.
+printf 'nothing to see\n' >"$E2E_TMP/stat"
+E2E_STAT="$E2E_TMP/stat"
+hand_made
+e2e_start_program
+sm_wait registered 2
+e2e_wait 20 e2e_window '^Velmora$' || e2e_fail "box open: no message box showed at the start: $(cat "$E2E_LOG")"
+sm_say shutdown
+sm_wait 'save-done 1' $((done_before + 4))
+e2e_program_running || e2e_fail "box open: the program ended at the save request: $(cat "$E2E_LOG")"
+sm_say die
+e2e_wait_program_end
+code=$?
+[ "$code" -eq 0 ] || e2e_fail "box open: after Die the program ended with code $code ($(e2e_program_state)): $(cat "$E2E_LOG")"
+expect_saved "box open, Die"
+
+# Nor does the manager restore it in the next session: its own autostart entry starts it. Every
+# hint it gives says so (RestartNever), so the restart command Qt sends with it ("-session ID",
+# an argument the program refuses) is never run.
+hints=$(grep '^restart-hint ' "$E2E_TMP/sm.out" | sort -u | paste -sd ';')
+[ "$hints" = 'restart-hint 3' ] ||
+  e2e_fail "the program did not ask not to be restarted by the manager: ${hints:-no hint} ($(paste -sd ';' "$E2E_TMP/sm.out"))"
