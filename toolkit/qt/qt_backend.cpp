@@ -67,6 +67,7 @@ QtBackend::QtBackend()
   // Windows of the program come and go (meters are unloaded, the settings window hides); only
   // the program's own "Exit" ends it.
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallOptionButtonAccessibility();
 }
 
 QtBackend::~QtBackend() {

@@ -1,5 +1,7 @@
 #include "toolkit/qt/qt_widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -17,6 +19,50 @@
 #include "toolkit/picture_scaling.h"
 
 namespace vel::qt {
+
+namespace {
+
+// An option button as a screen reader should see it: its caption, its selection, and a click
+// as its one action, which runs the program's handler as a mouse click does.
+class OptionButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit OptionButtonAccessible(QAbstractButton* button)
+      : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return Button()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Button()->isChecked();
+    return s;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && Button()->isEnabled()) Button()->click();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// Asked while the button is still being made (its interface is then kept for its life), when it
+// is a QRadioButton but not yet one of ours: every option button of the program is ours.
+QAccessibleInterface* OptionButtonFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("QRadioButton")) return nullptr;
+  auto* option = qobject_cast<QRadioButton*>(object);
+  return option ? new OptionButtonAccessible(option) : nullptr;
+}
+
+}  // namespace
+
+void InstallOptionButtonAccessibility() {
+  static const bool installed = (QAccessible::installFactory(OptionButtonFactory), true);
+  (void)installed;
+}
 
 QImage ToImage(const Canvas& canvas) {
   QImage image(canvas.Width(), canvas.Height(), QImage::Format_ARGB32);

@@ -133,4 +133,10 @@ class RuntimeRadioButton : public QRadioButton {
   void nextCheckState() override {}
 };
 
+// Tells screen readers that our option buttons are option buttons: Qt reports a checkable
+// button that is not auto-exclusive as a check box, and ours keep their group through the
+// runtime instead. Installed once, before the first window is made; it takes every
+// QRadioButton of the process.
+void InstallOptionButtonAccessibility();
+
 }  // namespace vel::qt

@@ -51,3 +51,43 @@ wait "$writer" 2>/dev/null
 e2e_steady_reading 80
 e2e_wait 20 reads_as 80 ||
   e2e_fail "after the load changed a screen reader reads: $(reads) (not: $(expected 80))"
+
+# The settings window: every check box and option button it shows is told as what it is, named
+# by its caption, can take the keyboard's focus and says whether it is chosen.
+e2e_open_tray_menu 1
+e2e_menu_keys Down Down Return
+e2e_wait 10 e2e_window '^Натройки$' || e2e_fail "the settings window did not open"
+cat >"$E2E_TMP/controls.py" <<'PY'
+import os
+import pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+roles = {pyatspi.ROLE_CHECK_BOX: "check", pyatspi.ROLE_RADIO_BUTTON: "option"}
+def walk(node):
+    for child in (node.getChildAtIndex(i) for i in range(node.childCount)):
+        if child is None:
+            continue
+        states = child.getState()
+        if child.getRole() in roles and states.contains(pyatspi.STATE_SHOWING):
+            focusable = "focusable" if states.contains(pyatspi.STATE_FOCUSABLE) else "no focus"
+            checked = "on" if states.contains(pyatspi.STATE_CHECKED) else "off"
+            print("|".join((roles[child.getRole()], child.name, focusable, checked)))
+        walk(child)
+for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
+    if app is not None and app.get_process_id() == int(os.environ["E2E_APP_PID"]):
+        for window in (app.getChildAtIndex(i) for i in range(app.childCount)):
+            if window.name == "Натройки":
+                walk(window)
+PY
+controls() {
+  E2E_APP_PID=$E2E_PROGRAM_PID /usr/bin/python3 "$E2E_TMP/controls.py" 2>>"$E2E_TMP/read.log" | sort
+}
+expected_controls() {
+  printf 'check|%s|focusable|on\n' "Поверх всех окон"
+  printf 'check|%s|focusable|off\n' "Стартовать с системой" "Запускать прог-му в трее"
+  printf 'option|%s|focusable|off\n' "Цвета" "Высокий" "Медленный" "Показывать гистограмму" \
+    "Показывать малую гистограмму" "Показывать оба варианта" "Отражать только проценты"
+  printf 'option|%s|focusable|on\n' "Числа" "Нормальный" "Выводить график"
+}
+controls_named() { [ "$(controls)" = "$(expected_controls | sort)" ]; }
+e2e_wait 20 controls_named ||
+  e2e_fail "a screen reader finds in the settings window: $(controls | paste -sd ';') (not: $(expected_controls | paste -sd ';'))"
