@@ -728,6 +728,28 @@ TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
   EXPECT_EQ(at18.pixelColor(1, 1), QColor(255, 0, 0));
 }
 
+// A host that draws only the largest picture offered, scaled to its slot (xapp's watcher, on
+// Cinnamon: 24 px), is offered nothing larger than that slot, so it draws the slot's own
+// picture; another host, appearing later, gets every size again.
+TEST_F(TrayTest, HostThatTakesTheLargestGetsNoneAboveItsSlot) {
+  bool takesLargest = true;
+  backend.TrayArea().SetTakesLargestCheck([&] { return takesLargest; });
+  ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
+  QList<QSize> upTo24;
+  for (int size = 16; size <= 24; size += 2) upTo24.push_back(QSize(size, size));
+  EXPECT_EQ(backend.Tray()->icon().availableSizes(), upTo24);
+  const QImage largest = backend.Tray()->icon().pixmap(QSize(24, 24)).toImage();
+  EXPECT_EQ(largest.pixelColor(3, 3).alpha(), 0) << "the 16 px picture centred, not scaled";
+  EXPECT_EQ(largest.pixelColor(4, 4), QColor(0, 255, 0));
+
+  takesLargest = false;
+  QSystemTrayIcon* first = backend.Tray();
+  backend.TrayArea().HostMaybeChanged(true);
+  ASSERT_TRUE(WaitFor([&] { return backend.Tray() != first; })) << "a new host, a new icon";
+  EXPECT_EQ(backend.Tray()->icon().availableSizes().size(), 25);
+  EXPECT_EQ(backend.Tray()->icon().availableSizes().back(), QSize(64, 64));
+}
+
 // A host that draws the menu itself: the exported copy follows the tree, and choosing there
 // reaches the program as a button release whose pop-up returns that item without showing one.
 TEST_F(TrayTest, ChoiceInTheExportedMenuComesBackThroughThePopup) {

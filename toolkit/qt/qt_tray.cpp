@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -13,6 +14,8 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,9 +31,12 @@ namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int kGraceMs = 3000;  // a panel started with the session has shown up by then
 constexpr int kSettleMs = 300;  // a host registers its parts one after another
-// Qt hands hosts nothing above 64 px (the size of a D-Bus message), and no host slot is below 16.
+// No host slot is below 16 px.
 constexpr int kHostIconSmallest = 16;
-constexpr int kHostIconLargest = 64;
+// xapp's watcher (Cinnamon's) hands its panel only the largest picture offered, which the panel
+// then smooths to its slot: 24 px for full-colour icons unless the user changed it.
+const QString kXappWatcher = QStringLiteral("org.x.StatusNotifierWatcher");
+constexpr int kXappSlot = 24;
 
 // Whether a status-notifier host is registered: what Qt itself asks when an icon is made.
 bool SniHostRegistered() {
@@ -44,6 +50,14 @@ bool SniHostRegistered() {
   const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
   return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+// Whether the status-notifier watcher is xapp's: the same connection owns both names.
+bool WatcherTakesLargest() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return false;
+  const QString owner = bus.interface()->serviceOwner(kWatcher).value();
+  return !owner.isEmpty() && owner == bus.interface()->serviceOwner(kXappWatcher).value();
 }
 
 // Whether Qt's window for an XEmbed tray icon exists and is not yet on screen.
@@ -267,6 +281,13 @@ void QtTray::Create() {
     old->hide();
     old->deleteLater();  // this may run inside the old icon's own signal
   }
+  // A host that draws only the largest picture gets none above its slot, at the screen's scale.
+  const bool takesLargest = takesLargest_ ? takesLargest_() : WatcherTakesLargest();
+  const int largest = takesLargest ? kXappSlot * qCeil(qApp->devicePixelRatio()) : kLargestIcon;
+  if (largest != largest_) {
+    largest_ = largest;
+    iconShown_ = QIcon();
+  }
   icon_ = new QSystemTrayIcon();
   QObject::connect(icon_.data(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) {
@@ -361,18 +382,19 @@ void QtTray::SetMenu(const MenuItem& menu) {
   menu_ = menu;
 }
 
-QIcon QtTray::HostIcon(const Canvas& picture) {
+QIcon QtTray::HostIcon(const Canvas& picture, int largest) {
   std::vector<int> sizes;
   // Every even size is one the picture fills by whole repetition with an equal margin on each
   // side (16 and 20 are both even); hosts pick their slot's size, at their scale, from these
   // and then draw it 1:1. A slot smaller than the picture shows its middle, as on Windows.
-  for (int slot = kHostIconSmallest; slot <= kHostIconLargest; slot += 2) sizes.push_back(slot);
+  largest = std::clamp(largest, kHostIconSmallest, kLargestIcon);
+  for (int slot = kHostIconSmallest; slot <= largest; slot += 2) sizes.push_back(slot);
   return QIcon(new HostIconEngine(picture, std::move(sizes)));
 }
 
 const QIcon& QtTray::IconFor(const Canvas* picture) {
   if (iconShown_.isNull() || picture != iconPicture_ || iconVersion_ != picture->Version()) {
-    iconShown_ = HostIcon(*picture);
+    iconShown_ = HostIcon(*picture, largest_);
     iconPicture_ = picture;
     iconVersion_ = picture->Version();
     ++conversions_;

@@ -43,10 +43,14 @@ class QtTray : public QObject {
   QSystemTrayIcon* Icon() const { return icon_; }
   // Replaces the look for a tray host (tests: offscreen there is none).
   void SetHostCheck(std::function<bool()> check) { hostCheck_ = std::move(check); }
+  // Replaces the look for a host that draws only the largest picture offered (tests).
+  void SetTakesLargestCheck(std::function<bool()> check) { takesLargest_ = std::move(check); }
   int Conversions() const { return conversions_; }
   // The icon's picture as handed to hosts: the picture repeated by whole pixels, centred, at
-  // every even size from 16 to 64 px.
-  static QIcon HostIcon(const Canvas& picture);
+  // every even size from 16 to largest px. Qt hands hosts nothing above 64 px (the size of a
+  // D-Bus message).
+  static constexpr int kLargestIcon = 64;
+  static QIcon HostIcon(const Canvas& picture, int largest = kLargestIcon);
 
   // A host may have come (appeared) or gone: looks again once it settled. The watchers call
   // it; so do tests, where no bus or X server would.
@@ -68,6 +72,8 @@ class QtTray : public QObject {
   std::function<void(int, int)> message_;
   std::function<void(int, bool)> host_;
   std::function<bool()> hostCheck_;
+  std::function<bool()> takesLargest_;
+  int largest_ = kLargestIcon;  // the largest size offered to the host of the icon on show
 
   bool added_ = false;
   int window_ = 0;

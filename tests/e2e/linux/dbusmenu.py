@@ -103,17 +103,30 @@ def ppm_of(png):
     return width, height, header[3]
 
 
+def frame(width, height, pixels):
+    """(left, top, right, bottom) of what differs from the corner's colour: the menu without a
+    frame or the see-through margin (black in a screenshot) a theme with shadows draws round it."""
+    corner = pixels[0:3]
+    inside = [(x, y) for y in range(height) for x in range(width)
+              if pixels[3 * (y * width + x):3 * (y * width + x) + 3] != corner]
+    if not inside:
+        return 0, 0, width, height
+    return (min(x for x, _ in inside), min(y for _, y in inside),
+            max(x for x, _ in inside) + 1, max(y for _, y in inside) + 1)
+
+
 def drawn_mark(rows, first, second):
     """The row whose check indicator (the left 28 px, left of the labels) holds clearly more dark
     ink than the others: an unmarked box, where a theme draws one, is alike in every row. The
     highlighted row is drawn in light ink, so row 0 (highlighted in FIRST) is read from SECOND,
     taken after the highlight moved on."""
     counts = []
+    left, top, right, bottom = frame(*ppm_of(first))
     for row in range(rows):
-        width, height, pixels = ppm_of(second if row == 0 else first)
+        width, _, pixels = ppm_of(second if row == 0 else first)
         count = 0
-        for y in range(row * height // rows, (row + 1) * height // rows):
-            for x in range(min(28, width)):
+        for y in range(top + row * (bottom - top) // rows, top + (row + 1) * (bottom - top) // rows):
+            for x in range(left, min(left + 28, right)):
                 if sum(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) < 250:
                     count += 1
         counts.append(count)

@@ -140,6 +140,33 @@ desk_start_mate_panel() {
     e2e_fail "mate-panel did not start its notification area: $(tail -5 "$E2E_TMP/panel.log")"
 }
 
+# Cinnamon as a login starts it: the shell (window manager, compositor and panel in one) and
+# xapp's status-notifier watcher, which hands each item to the panel's xapp-status applet and
+# draws the item's menu itself (the watcher runs only where XDG_CURRENT_DESKTOP names
+# Cinnamon). One process of ours holds both, so that ending it ends the pair; in a mount
+# namespace with a /dev/shm of its own, where the watcher leaves the items' pictures for the
+# panel (it removes them only on a clean exit).
+desk_start_cinnamon() {
+  # The panel with only its two notification areas (XEmbed and status notifiers): the other
+  # applets come up one after another and move the icon while they do.
+  gsettings set org.cinnamon enabled-applets \
+    "['panel1:right:0:systray@cinnamon.org', 'panel1:right:1:xapp-status@cinnamon.org']" ||
+    e2e_fail "Cinnamon's settings could not be written"
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  XDG_CURRENT_DESKTOP=X-Cinnamon NO_AT_BRIDGE=1 unshare -m --propagation private sh -c '
+    mount -t tmpfs -o mode=1777 tmpfs /dev/shm || exit 1
+    /usr/libexec/xapps/sn-watcher/xapp-sn-watcher & watcher=$!
+    cinnamon --replace & shell=$!
+    trap "kill \$watcher \$shell; wait" TERM
+    wait' >>"$E2E_TMP/panel.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=("$E2E_PANEL_PID")
+  e2e_wait 30 desk_bus_has org.kde.StatusNotifierWatcher ||
+    e2e_fail "xapp-sn-watcher did not start: $(tail -5 "$E2E_TMP/panel.log")"
+  e2e_wait 30 desk_bus_has org.x.StatusIconMonitor.cinnamon_0 ||
+    e2e_fail "Cinnamon's panel has no status applet: $(grep -i -m 5 error "$E2E_TMP/panel.log")"
+}
+
 desk_view() { python3 "$(dirname "${BASH_SOURCE[0]}")/dbusmenu.py" "$@"; }
 
 # "X Y W H" of our icon as the host draws it: the box of the number icon's colours (green,
@@ -157,20 +184,26 @@ desk_drawn_icon() {
 # A fresh screenshot $1 shows our icon in the band $2.
 desk_shot_icon() { e2e_shot "$1" && desk_drawn_icon "$1" "$2"; }
 
+# The open menus: the popups that are menus, "ID WxH+X+Y CHECKSUM" each. Tooltips are popups
+# too; a menu is taller than two lines of text. A popup over the whole screen is a compositing
+# shell's stage (Cinnamon's), never a menu.
+desk_menus() {
+  e2e_popups | awk '{ split($2, g, /[x+-]/)
+    if (g[1] > 40 && g[2] > 60 && !(g[1] >= 1024 && g[2] >= 768)) print }'
+}
+
 # The open menus that are not the program's own (the host's copy): "ID WxH+X+Y" each.
 desk_host_menus() {
   local ours id
   ours=" $(e2e_program_ids | paste -sd ' ') "
-  e2e_popups | while read -r id geometry _; do
+  desk_menus | while read -r id geometry _; do
     case "$ours" in *" $id "*) continue ;; esac
-    # Tooltips are popups too; a menu is taller than two lines of text.
-    echo "$geometry" | awk '{ split($1, g, /[x+-]/); exit !(g[1] > 40 && g[2] > 60) }' &&
-      echo "$id $geometry"
+    echo "$id $geometry"
   done
 }
 desk_host_menu_open() { [ -n "$(desk_host_menus)" ]; }
 desk_host_submenu_open() { [ "$(desk_host_menus | wc -l)" -ge 2 ]; }
-desk_any_menu() { [ -n "$(e2e_popups | awk '{ split($2, g, /[x+-]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+desk_any_menu() { [ -n "$(desk_menus)" ]; }
 # A tooltip of the host's: a small popup that is not the program's.
 desk_host_tooltip() {
   local ours
@@ -179,8 +212,21 @@ desk_host_tooltip() {
     if (index(ours, " " $1 " ") == 0 && g[1] > 20 && g[2] > 10 && g[2] <= 60) found = 1 }
     END { exit !found }'
 }
-desk_no_host_tooltip() { ! desk_host_tooltip; }
-desk_no_menu() { [ -z "$(e2e_popups | awk '{ split($2, g, /[x+-]/); if (g[1] > 40 && g[2] > 60) print }')" ]; }
+desk_not() { ! "$@"; }
+# A tooltip drawn by a shell as part of its own stage (Cinnamon's), so with no window of its
+# own: a box of text in the band of $1's height just above the panel's band $1 (WxH+X+Y),
+# where the screen is otherwise one colour.
+desk_stage_tooltip() {
+  local shot="$E2E_TMP/tooltip.png" size w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  e2e_shot "$shot" || return 1
+  size=$(convert "$shot" -crop "${w}x${h}+${x}+$((y - h))" +repage -trim -format '%w %h' info:) ||
+    return 1
+  # shellcheck disable=SC2086  # "W H"
+  set -- $size
+  [ "$1" -ge 40 ] && [ "$2" -ge 12 ] && [ "$2" -lt "$h" ]
+}
+desk_no_menu() { [ -z "$(desk_menus)" ]; }
 
 # The check marks as the host holds them: GetLayout now, and the first layout kept and brought
 # up to date with the property signals since ($1 first layout, $2 signals), both "the five
@@ -200,9 +246,11 @@ desk_marks_are() {
 # button the host's copy; two "Show ..." changes made in the host's menu leave the marks as the
 # host holds them (on the bus, and drawn in its menu: exactly one); Exit from the host's menu
 # saves. CHECKS, words: "exact" the icon drawn by the host is our picture pixel for pixel,
-# "tooltip" the host shows a tooltip on hovering.
+# "tooltip" the host shows a tooltip on hovering (found by $DESK_HOST_TOOLTIP BAND where that
+# is set, else as a pop-up window of the host's).
 desk_host_flow() {
   local name=$1 start=$2 band=$3 drawn=" ${4:-} " order x y w h shot
+  local tooltip=${DESK_HOST_TOOLTIP:-desk_host_tooltip}
   e2e_steady_reading 50
   desk_start_bus
   # First the panel, then the program (the full round); then the program first, as at a login
@@ -257,9 +305,9 @@ desk_host_flow() {
       e2e_fail "$name: the tooltip reads $(desk_view tooltip)"
     if [[ " $drawn " == *" tooltip "* ]]; then
       xdotool mousemove 512 384 mousemove "$((cx - 1))" "$cy" mousemove "$cx" "$cy"
-      e2e_wait 10 desk_host_tooltip || e2e_fail "$name: no tooltip on hovering over the icon"
+      e2e_wait 10 "$tooltip" "$band" || e2e_fail "$name: no tooltip on hovering over the icon"
       xdotool mousemove 512 384
-      e2e_wait 10 desk_no_host_tooltip || e2e_fail "$name: the tooltip stayed after the pointer left"
+      e2e_wait 10 desk_not "$tooltip" "$band" || e2e_fail "$name: the tooltip stayed after the pointer left"
     fi
 
     local change keys mode row
@@ -279,7 +327,7 @@ desk_host_flow() {
         e2e_fail "$name: no new layout revision after \"$mode\""
       # The host's menu as drawn: the submenu, one mark, on that row.
       xdotool mousemove "$cx" "$cy" click 3
-      e2e_wait 10 desk_host_menu_open || e2e_fail "$name: the host's menu did not open again"
+      e2e_wait 10 desk_host_menu_open || { e2e_shot "$E2E_TMP/no-menu-again.png"; e2e_fail "$name: the host's menu did not open again"; }
       e2e_wait 10 e2e_popups_steady
       local top
       top=" $(desk_host_menus | cut -d ' ' -f 1 | paste -sd ' ') "
