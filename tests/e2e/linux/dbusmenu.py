@@ -19,6 +19,7 @@ import json
 import os
 import subprocess
 import sys
+from collections import Counter
 
 
 def busctl(*args):
@@ -33,7 +34,9 @@ def item():
                    "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")["data"]
     if not names:
         sys.exit("no status-notifier item is registered")
+    # "NAME/PATH"; GNOME's watcher lists "NAME@/PATH".
     service, _, path = names[0].partition("/")
+    service = service.removesuffix("@")
     return service, "/" + (path or "StatusNotifierItem")
 
 
@@ -116,22 +119,23 @@ def frame(width, height, pixels):
 
 
 def drawn_mark(rows, first, second):
-    """The row whose check indicator (the left 28 px, left of the labels) holds clearly more dark
-    ink than the others: an unmarked box, where a theme draws one, is alike in every row. The
-    highlighted row is drawn in light ink, so row 0 (highlighted in FIRST) is read from SECOND,
-    taken after the highlight moved on."""
+    """The row whose check indicator (the left 28 px, left of the labels) holds clearly more ink
+    than the others: dark pixels on a light menu, light ones on a dark menu (by the colour most
+    common there). An unmarked box, where a theme draws one, is alike in every row. The
+    highlighted row is drawn in other colours, so row 0 (highlighted in FIRST) is read from
+    SECOND, taken after the highlight moved on."""
     counts = []
     left, top, right, bottom = frame(*ppm_of(first))
     for row in range(rows):
         width, _, pixels = ppm_of(second if row == 0 else first)
-        count = 0
-        for y in range(top + row * (bottom - top) // rows, top + (row + 1) * (bottom - top) // rows):
-            for x in range(left, min(left + 28, right)):
-                if sum(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) < 250:
-                    count += 1
-        counts.append(count)
+        strip = [sum(pixels[3 * (y * width + x):3 * (y * width + x) + 3])
+                 for y in range(top + row * (bottom - top) // rows,
+                                top + (row + 1) * (bottom - top) // rows)
+                 for x in range(left, min(left + 28, right))]
+        light_menu = Counter(strip).most_common(1)[0][0] > 3 * 255 // 2
+        counts.append(sum(1 for v in strip if (v < 250 if light_menu else v > 3 * 255 - 250)))
     ranked = sorted(range(rows), key=lambda i: counts[i], reverse=True)
-    print("dark ink per row: %s" % counts, file=sys.stderr)
+    print("ink per row: %s" % counts, file=sys.stderr)
     if counts[ranked[0]] < counts[ranked[1]] + 10:
         return "none" if counts[ranked[0]] == counts[ranked[-1]] else "several"
     return str(ranked[0])

@@ -169,6 +169,9 @@ desk_start_cinnamon() {
 
 desk_view() { python3 "$(dirname "${BASH_SOURCE[0]}")/dbusmenu.py" "$@"; }
 
+# desk_popup_shot ID FILE: the pixels of one of e2e_popups' menus.
+desk_popup_shot() { import -window "$1" "$2"; }
+
 # "X Y W H" of our icon as the host draws it: the box of the number icon's colours (green,
 # yellow, red) in the screenshot $1, within the band $2 (WxH+X+Y) where the panel lies.
 desk_drawn_icon() {
@@ -247,7 +250,9 @@ desk_marks_are() {
 # host holds them (on the bus, and drawn in its menu: exactly one); Exit from the host's menu
 # saves. CHECKS, words: "exact" the icon drawn by the host is our picture pixel for pixel,
 # "tooltip" the host shows a tooltip on hovering (found by $DESK_HOST_TOOLTIP BAND where that
-# is set, else as a pop-up window of the host's).
+# is set, else as a pop-up window of the host's), "host-left" the left button opens the host's
+# menu too. DESK_EXIT_KEYS: the keys that choose Exit in a menu just opened (Up Return: the last
+# item).
 desk_host_flow() {
   local name=$1 start=$2 band=$3 drawn=" ${4:-} " order x y w h shot
   local tooltip=${DESK_HOST_TOOLTIP:-desk_host_tooltip}
@@ -268,13 +273,18 @@ desk_host_flow() {
 
     e2e_input "$name: left click $cx,$cy"
     xdotool mousemove "$cx" "$cy" click 1
-    e2e_wait 10 e2e_menu_open || e2e_fail "$name, $order: the left button opened no menu"
+    if [[ " $drawn " == *" host-left "* ]]; then
+      e2e_wait 10 desk_host_menu_open || e2e_fail "$name, $order: the left button opened no menu of the host"
+    else
+      e2e_wait 10 e2e_menu_open || e2e_fail "$name, $order: the left button opened no menu"
+    fi
     e2e_menu_keys Escape
     e2e_wait 10 desk_no_menu || e2e_fail "$name: the menu did not close: $(e2e_popups | paste -sd ";")"
     if [ "$order" = program-first ]; then
       xdotool mousemove "$cx" "$cy" click 3
       e2e_wait 10 desk_any_menu || e2e_fail "$name, $order: the right button opened no menu"
-      e2e_menu_keys Up Return
+      # shellcheck disable=SC2086  # the keys, one word each
+      e2e_menu_keys ${DESK_EXIT_KEYS:-Up Return}
       e2e_wait_program_end || e2e_fail "$name, $order: the program did not end after Exit"
       [ -s "$E2E_TMP/app/Settings.inf" ] || e2e_fail "$name, $order: Exit saved nothing"
       continue
@@ -337,9 +347,9 @@ desk_host_flow() {
       # The submenu: the menu that opened after the first.
       sub=$(desk_host_menus | while read -r id _; do case "$top" in *" $id "*) ;; *) echo "$id" ;; esac; done | head -n 1)
       [ -n "$sub" ] || e2e_fail "$name: no submenu of the host's own found: $(desk_host_menus | paste -sd ';')"
-      import -window "$sub" "$E2E_TMP/$name-menu.png"
+      desk_popup_shot "$sub" "$E2E_TMP/$name-menu.png"
       e2e_menu_keys Down
-      import -window "$sub" "$E2E_TMP/$name-menu-2.png"
+      desk_popup_shot "$sub" "$E2E_TMP/$name-menu-2.png"
       local drawn_row
       drawn_row=$(desk_view drawn-mark 5 "$E2E_TMP/$name-menu.png" "$E2E_TMP/$name-menu-2.png" 2>>"$E2E_TMP/input.log")
       [ "$drawn_row" = "$row" ] ||
@@ -351,7 +361,8 @@ desk_host_flow() {
 
     xdotool mousemove "$cx" "$cy" click 3
     e2e_wait 10 desk_host_menu_open || e2e_fail "$name: no host menu for Exit"
-    e2e_menu_keys Up Return
+    # shellcheck disable=SC2086
+    e2e_menu_keys ${DESK_EXIT_KEYS:-Up Return}
     e2e_wait_program_end || e2e_fail "$name, $order: the program did not end after Exit"
     grep -q 'soption7=True' "$E2E_TMP/app/Settings.inf" ||
       e2e_fail "$name: Exit did not save the display mode chosen in the host's menu"
@@ -360,4 +371,114 @@ desk_host_flow() {
     wait "$E2E_PANEL_PID" 2>/dev/null
     e2e_wait 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"'
   done
+}
+
+# ---- GNOME Shell with the AppIndicator extension ---------------------------------------------
+# The shell composes the screen and draws its menus itself: the root window shows none of it and
+# its menus are no X windows. A GNOME test therefore takes lib.sh's e2e_shot and e2e_popups and
+# desk_popup_shot from here (desk_gnome_shot, desk_gnome_menus, desk_gnome_menu_shot).
+
+desk_gnome_shot() { gjs "$(dirname "${BASH_SOURCE[0]}")/gnome_screenshot.js" "$1"; }
+
+desk_gnome_ready() {
+  desk_bus_has org.gnome.Shell.Screenshot && desk_bus_has org.kde.StatusNotifierWatcher
+}
+desk_gnome_overview() {
+  dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
+    org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive | grep -q "boolean $1"
+}
+desk_gnome_overview_on() { desk_gnome_overview true; }
+desk_gnome_overview_off() { desk_gnome_overview false; }
+
+# gnome-shell --x11 as a login starts it: the AppIndicator extension on, no welcome tour, no
+# animations, no banners over the top bar. The first start also starts a system bus of our own:
+# the machine has seats, so the shell asks logind on the system bus and gives up without an answer.
+desk_start_gnome_shell() {
+  if [ -z "${DESK_SYSTEM_BUS:-}" ]; then
+    cat >"$E2E_TMP/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$XDG_RUNTIME_DIR/system_bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    local out
+    out=$(dbus-daemon --config-file="$E2E_TMP/system-bus.conf" --fork --print-address=1 --print-pid=1) ||
+      e2e_fail "no system bus could be started"
+    DESK_SYSTEM_BUS=$(echo "$out" | sed -n 2p)
+    E2E_PIDS+=("$DESK_SYSTEM_BUS")
+    DBUS_SYSTEM_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+    export DBUS_SYSTEM_BUS_ADDRESS
+    gsettings set org.gnome.shell enabled-extensions "['ubuntu-appindicators@ubuntu.com']"
+    gsettings set org.gnome.shell disable-user-extensions false
+    gsettings set org.gnome.shell welcome-dialog-last-shown-version 999
+    gsettings set org.gnome.desktop.interface enable-animations false
+    gsettings set org.gnome.desktop.notifications show-banners false
+    # The extension draws tray icons at 94% opacity (its default); at full opacity what it
+    # draws can be held against our picture pixel for pixel.
+    gsettings set org.gnome.shell.extensions.appindicator icon-opacity 255
+  fi
+  # Local files only: no gvfs daemons (and no FUSE mount in our runtime folder).
+  GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix NO_AT_BRIDGE=1 \
+    gnome-shell --x11 --replace >>"$E2E_TMP/panel.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=("$E2E_PANEL_PID")
+  # The first start on a machine takes longest (about 8 to 18 s here).
+  e2e_wait 60 desk_gnome_ready ||
+    e2e_fail "GNOME Shell did not start with its status-notifier watcher: $(tail -5 "$E2E_TMP/panel.log")"
+  # Its start ends in the overview; leave that for the desktop.
+  e2e_wait 20 desk_gnome_overview_on || e2e_fail "GNOME Shell did not come up in its overview"
+  dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell org.freedesktop.DBus.Properties.Set \
+    string:org.gnome.Shell string:OverviewActive variant:boolean:false >/dev/null
+  e2e_wait 10 desk_gnome_overview_off || e2e_fail "GNOME Shell stayed in its overview"
+}
+
+# The shell's menu and, while its "Show" submenu is expanded, that submenu's five items, found
+# in the screenshot $1 (a fresh one without): lines as e2e_popups gives them, "shell-menu" and
+# "shell-submenu". Our icon's menu opens under the right half of the top bar; it is the largest
+# area of the menu's colour there, and the expanded submenu the tall area of another colour
+# inside it: its title row and the items below, all of one height.
+desk_gnome_menus() {
+  local shot=${1:-$E2E_TMP/shell-menus.png} geometry id
+  if [ -z "${1:-}" ]; then desk_gnome_shot "$shot" || return 0; fi
+  convert "$shot" -crop 512x736+512+32 +repage -fuzz 0 -fill black +opaque '#303030' -fill white \
+    -opaque '#303030' -define connected-components:verbose=true -connected-components 4 null: |
+    awk -v dx=512 -v dy=32 '
+      function box(s, b) { split(s, b, /[x+]/) }
+      $1 ~ /^[0-9]+:$/ { n++; geo[n] = $2; area[n] = $4; white[n] = ($5 ~ /255,255,255/) }
+      END {
+        # Hanging from the top bar.
+        for (i = 1; i <= n; i++) {
+          box(geo[i], b)
+          if (white[i] && area[i] > 2000 && b[4] < 32 && (!m || area[i] > area[m])) m = i
+        }
+        if (!m) exit
+        box(geo[m], b); printf "shell-menu %dx%d+%d+%d\n", b[1], b[2], b[3] + dx, b[4] + dy
+        for (i = 1; i <= n; i++) {
+          if (white[i]) continue
+          box(geo[i], s)
+          if (s[2] > 120 && s[3] >= b[3] && s[3] + s[1] <= b[3] + b[1] && s[4] >= b[4] &&
+              s[4] + s[2] <= b[4] + b[2]) {
+            # With a pixel of the menu round it, as round a menu window of its own.
+            printf "shell-submenu %dx%d+%d+%d\n", s[1] + 2, s[2] * 5 / 6 + 1, s[3] - 1 + dx, s[4] + s[2] / 6 + dy
+            exit
+          }
+        }
+      }' | while read -r id geometry; do
+      echo "$id $geometry $(convert "$shot" -crop "$geometry" +repage rgb:- | md5sum | cut -c 1-12)"
+    done
+}
+
+desk_gnome_menu_shot() {
+  local shot="$E2E_TMP/shell-menu-shot.png" geometry
+  desk_gnome_shot "$shot" || return 1
+  geometry=$(desk_gnome_menus "$shot" | awk -v id="$1" '$1 == id { print $2 }')
+  [ -n "$geometry" ] && convert "$shot" -crop "$geometry" +repage "$2"
 }
