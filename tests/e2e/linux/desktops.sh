@@ -252,7 +252,7 @@ desk_marks_are() {
 # "tooltip" the host shows a tooltip on hovering (found by $DESK_HOST_TOOLTIP BAND where that
 # is set, else as a pop-up window of the host's), "host-left" the left button opens the host's
 # menu too. DESK_EXIT_KEYS: the keys that choose Exit in a menu just opened (Up Return: the last
-# item).
+# item); DESK_HOST_LATE: seconds between the program and the panel in the login order (1).
 desk_host_flow() {
   local name=$1 start=$2 band=$3 drawn=" ${4:-} " order x y w h shot
   local tooltip=${DESK_HOST_TOOLTIP:-desk_host_tooltip}
@@ -264,7 +264,18 @@ desk_host_flow() {
   for order in panel-first program-first; do
     : >"$E2E_LOG"
     rm -f "$E2E_TMP/app/Settings.inf"
-    if [ "$order" = program-first ]; then e2e_start_program; sleep 1; $start; else $start; e2e_start_program; fi
+    if [ "$order" = program-first ]; then
+      e2e_start_program
+      # The settings window a missing tray brings up must not show while the session comes up.
+      while :; do e2e_window '^Натройки' >/dev/null 2>&1 && touch "$E2E_TMP/settings-shown"; sleep 0.2; done &
+      local watcher=$!
+      E2E_PIDS+=("$watcher")
+      sleep "${DESK_HOST_LATE:-1}"
+      $start
+    else
+      $start
+      e2e_start_program
+    fi
     shot="$E2E_TMP/$name-$order.png"
     e2e_wait 30 desk_shot_icon "$shot" "$band" || e2e_fail "$name, $order: no icon drawn in the panel ($band): $(cat "$E2E_LOG")"
     read -r x y w h < <(desk_drawn_icon "$shot" "$band")
@@ -287,6 +298,9 @@ desk_host_flow() {
       e2e_menu_keys ${DESK_EXIT_KEYS:-Up Return}
       e2e_wait_program_end || e2e_fail "$name, $order: the program did not end after Exit"
       [ -s "$E2E_TMP/app/Settings.inf" ] || e2e_fail "$name, $order: Exit saved nothing"
+      kill "$watcher"
+      [ ! -e "$E2E_TMP/settings-shown" ] ||
+        e2e_fail "$name, $order: the settings window showed with the panel ${DESK_HOST_LATE:-1} s late"
       continue
     fi
     e2e_wait 30 desk_sni_registered ||

@@ -10,5 +10,7 @@ e2e_popups() { desk_gnome_menus; }
 desk_popup_shot() { desk_gnome_menu_shot "$1" "$2"; }
 # Up in a menu with nothing highlighted highlights nothing there: Exit is the fourth item.
 DESK_EXIT_KEYS="Down Down Down Down Return"
+# At a login the extension's watcher came up 3.8 s after programs started with the session.
+DESK_HOST_LATE=4
 e2e_begin "$1"
 desk_host_flow gnome desk_start_gnome_shell 1024x32+0+0 "exact host-left"
