@@ -11,7 +11,8 @@ velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 python3-pyatspi at-spi2-core chromium \
   g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file lintian appstream desktop-file-utils nsis unzip \
   binutils shellcheck clang-format
-velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher
+velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher \
+  gnome-shell gnome-shell-extension-appindicator gjs
 jobs=$(nproc)
 failed=0
 step() { echo; echo "=== $*"; }

@@ -9,9 +9,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 velmora_install libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils openbox tint2 dbus lxqt-panel \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 python3-pyatspi at-spi2-core chromium \
   systemd
-# The panels of three desktops Debian ships, without what they only recommend (about 115 MB
-# to fetch, 370 MB installed).
-velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher
+# The panels of four desktops Debian ships, without what they only recommend (about 180 MB
+# to fetch, 540 MB installed).
+velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher \
+  gnome-shell gnome-shell-extension-appindicator gjs
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
     exit 1
