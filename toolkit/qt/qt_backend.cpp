@@ -358,6 +358,7 @@ void QtBackend::SetVisible(int window, bool visible) {
   const bool center = w->centerPending;
   w->centerPending = false;
   if (center) CenterOnScreen(w);
+  const bool shown = w->isVisible();
   BeforeShow(w);
   // A minimised window is brought back; show() alone leaves it in the taskbar.
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -367,6 +368,8 @@ void QtBackend::SetVisible(int window, bool visible) {
   if (center && w->frame.isNull() && !Frame(w).isNull()) CenterOnScreen(w);
   w->raise();
   w->activateWindow();
+  // Qt's own request waits for a map that will not come when the manager hid the window.
+  if (shown && !w->isMinimized()) x11::BringBack(w);
 }
 
 void QtBackend::SetCaption(int window, const std::string& text) {
@@ -409,6 +412,9 @@ void QtBackend::SetTopmost(int window) {
       // re-create it, and the re-shown window would be activated again.
       w->overrideWindowFlags(flags);
       w->windowHandle()->setFlags(flags);
+      // One not shown yet is made afresh now: Qt would do it inside its next show, after the
+      // marks that must be there from the first map were written to the old one.
+      if (!w->isVisible()) w->windowHandle()->destroy();
     } else {
       w->setWindowFlags(flags);
     }
@@ -517,12 +523,16 @@ void QtBackend::CloseMessageBoxes() {
 }
 
 void QtBackend::AfterShow(NativeWindow* w) {
-  // A tool window without a minimise or maximise button in its layout gets neither from any
-  // manager. Qt writes the window's type whenever it is shown or its flags change, so the mark
-  // follows each of those.
+  // A window without a minimise or maximise button in its layout gets neither from any
+  // manager: a tool window always, an ordinary one (the about window) where the manager takes
+  // no notice of the Motif hints that say so, since the mark also keeps a window out of
+  // taskbars. Qt writes the window's type whenever it is shown or its flags change, so the
+  // mark follows each of those; and it is there before the first map too, since a manager
+  // such as openbox reads the type only when it takes the window on.
   const Qt::WindowFlags flags = w->windowFlags();
-  if ((flags & Qt::WindowType_Mask) == Qt::Tool &&
-      !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))) {
+  if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) return;
+  const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
+  if (type == Qt::Tool || (type == Qt::Window && x11::ManagerIgnoresMotifButtons())) {
     x11::ToolbarType(w);
   }
 }
@@ -541,6 +551,7 @@ void QtBackend::BeforeShow(NativeWindow* w) {
   if (!w->isVisible() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool) {
     x11::SkipTaskbarAndPager(w);
   }
+  if (!w->isVisible()) AfterShow(w);
 }
 
 std::string QtBackend::PopupMenu(int window, const MenuItem& menu) {

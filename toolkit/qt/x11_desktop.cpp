@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,14 @@ std::string TraySelectionName() {
   return "_NET_SYSTEM_TRAY_S" + std::to_string(ScreenNumber());
 }
 
+// The X window that is on screen now. Qt makes a top-level's X window afresh when its
+// stays-on-top hint changed since it was made, and the widget's own id then still names the
+// window it destroyed.
+xcb_window_t Id(QWidget* window) {
+  QWindow* native = window->windowHandle();
+  return static_cast<xcb_window_t>(native ? native->winId() : window->winId());
+}
+
 }  // namespace
 
 bool Running() {
@@ -154,7 +163,7 @@ QMargins FrameExtents(QWidget* window) {
   if (!c || !window) return {};
   const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   if (!ManagerSupports(c, request)) return {};
-  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t id = Id(window);
   const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
   xcb_client_message_event_t ask{};
   ask.response_type = XCB_CLIENT_MESSAGE;
@@ -181,7 +190,7 @@ QMargins FrameExtents(QWidget* window) {
 void SkipTaskbarAndPager(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t id = Id(window);
   const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
   std::vector<std::uint32_t> atoms = Cardinals(c, id, state, XCB_ATOM_ATOM);
   bool changed = false;
@@ -201,10 +210,49 @@ void SkipTaskbarAndPager(QWidget* window) {
   xcb_flush(c);
 }
 
+void BringBack(QWidget* window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window || !window->windowHandle()) return;
+  const xcb_window_t id = Id(window);
+  Reply<xcb_get_window_attributes_reply_t> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+  if (!a || a->map_state == XCB_MAP_STATE_VIEWABLE) return;
+  const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+  if (!ManagerSupports(c, active)) return;
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = id;
+  ask.type = active;
+  ask.data.data32[0] = 2;  // a direct request of the user's, as a pager's
+  ask.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, Root(c),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+}
+
+bool ManagerIgnoresMotifButtons() {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const std::vector<std::uint32_t> check =
+      Cardinals(c, Root(c), Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+  if (check.empty() || check[0] == XCB_WINDOW_NONE) return false;
+  const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+  Reply<xcb_get_property_reply_t> r(
+      xcb_get_property_reply(
+          c, xcb_get_property(c, 0, check[0], Atom(c, "_NET_WM_NAME"), utf8, 0, 64), nullptr),
+      &std::free);
+  if (!r || r->format != 8 || r->type != utf8) return false;
+  const std::string name(static_cast<const char*>(xcb_get_property_value(r.get())),
+                         static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+  return name == "Openbox";
+}
+
 void ToolbarType(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window) return;
-  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t id = Id(window);
   const xcb_atom_t type = Atom(c, "_NET_WM_WINDOW_TYPE");
   const xcb_atom_t toolbar = Atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR");
   std::vector<std::uint32_t> types = Cardinals(c, id, type, XCB_ATOM_ATOM);

@@ -42,9 +42,18 @@ QMargins FrameExtents(QWidget* window);
 // reads the state when the window is mapped).
 void SkipTaskbarAndPager(QWidget* window);
 
+// Asks the manager to show a window the program shows but the manager has hidden (the
+// desktop's "show desktop" does that behind the program's back), as a pager would.
+void BringBack(QWidget* window);
+
+// Whether the window manager offers minimising to every ordinary window whatever its Motif
+// hints say (openbox does, by design); there only a window's type takes the button away.
+bool ManagerIgnoresMotifButtons();
+
 // Marks a small floating tool window as a torn-off toolbar: the one kind of window every
 // manager, openbox included, offers neither minimising nor maximising (openbox ignores the
-// Motif hints that say so). Managers read the type again when it changes.
+// Motif hints that say so). openbox reads the type only when it takes a window on, so the mark
+// must be there before the window is mapped.
 void ToolbarType(QWidget* window);
 
 }  // namespace vel::qt::x11

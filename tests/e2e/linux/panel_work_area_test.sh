@@ -4,7 +4,7 @@
 # hidden, opens at the place it was given then (not where openbox would put it); "Lower Right"
 # puts a meter window's frame flush with the right edge and on the panel's top, not over it (the
 # 500-twip margin is only 33 px); and windows whose layout has no minimise or maximise button
-# are offered neither by the manager.
+# (the meter windows, the about window) are offered neither by the manager.
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 e2e_start_wm
@@ -59,21 +59,28 @@ e2e_wait 10 at_lower_right ||
   e2e_fail "the graph window's frame is at ${fw}x${fh}+${fx}+${fy}, not flush with the right edge on the panel's top (720)"
 e2e_shot "$E2E_TMP/screen.png"
 
-# What the manager offers the meter windows: moving and closing, never minimising or
-# maximising; nor may the Motif hints of the about window ask for either.
+# What the manager offers the meter windows and the about window: moving and closing, never
+# minimising or maximising; nor may the about window's Motif hints ask for either.
+offers_no_minimising() {
+  local actions
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  case "$actions" in
+    *MINIMIZE* | *MAXIMIZE*) e2e_fail "$2 may be minimised or maximised: $actions" ;;
+    *_NET_WM_ACTION_MOVE*) ;;
+    *) e2e_fail "openbox announced no actions for $2: $actions" ;;
+  esac
+}
 for window in $(e2e_program_ids); do
   xwininfo -id "$window" | grep -q IsViewable || continue
-  actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
-  case "$actions" in
-    *MINIMIZE* | *MAXIMIZE*)
-      e2e_fail "meter window $window may be minimised or maximised: $actions"
-      ;;
-  esac
+  offers_no_minimising "$window" "meter window $window"
 done
 e2e_open_tray_menu 1
 e2e_menu_keys Up Up Return
 e2e_wait 10 e2e_window '^О программе' || e2e_fail "no about window"
 about=$(e2e_window '^О программе')
+e2e_wait 10 sh -c "xprop -id $about _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MOVE" ||
+  e2e_fail "openbox announced no actions for the about window"
+offers_no_minimising "$about" "the about window"
 # Functions (second field): resize 2, move 4, minimise 8, maximise 16, close 32.
 read -r flags functions _ < <(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
 { [ $((flags & 1)) -eq 1 ] && [ $((functions & 24)) -eq 0 ] && [ $((functions & 1)) -eq 0 ]; } ||

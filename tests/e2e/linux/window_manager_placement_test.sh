@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Under a window manager (openbox): "Lower Right" puts the meter window's frame flush with the
-# right edge and 500 twips above the bottom; meter windows stay out of taskbars and pagers; a
-# minimised meter window comes back when it is chosen again.
+# right edge and 500 twips above the bottom; meter windows stay out of taskbars and pagers and
+# are offered no minimising or maximising, also when shown without "on top" (made once, never
+# made again); hidden by the desktop's "show desktop", a meter window comes back when it is
+# chosen again.
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 e2e_start_wm
@@ -30,13 +32,23 @@ xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
 xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_PAGER ||
   e2e_fail "the meter window is listed in pagers: $(xprop -id "$meter" _NET_WM_STATE)"
 
-xdotool windowminimize "$meter"
-hidden() { xprop -id "$meter" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
-e2e_wait 10 hidden || e2e_fail "openbox did not minimise the meter window"
+actions=$(xprop -id "$meter" _NET_WM_ALLOWED_ACTIONS)
+case "$actions" in
+  *MINIMIZE* | *MAXIMIZE*) e2e_fail "the meter window may be minimised or maximised: $actions" ;;
+  *_NET_WM_ACTION_MOVE*) ;;
+  *) e2e_fail "openbox announced no actions for the meter window: $actions" ;;
+esac
+
+# Its layout has no minimise button, so the one way a user hides it is the desktop's "show
+# desktop" (openbox's Super+D).
+viewable() { xwininfo -id "$meter" | grep -q IsViewable; }
+e2e_input "key super+d"
+xdotool key super+d
+e2e_wait 10 sh -c "! xwininfo -id $meter | grep -q IsViewable" ||
+  e2e_fail "openbox's show desktop did not hide the meter window"
 e2e_open_tray_menu 1
 e2e_menu_keys Down Right Down Return  # Show > Show Little Bar
-shown() { ! hidden && xwininfo -id "$meter" | grep -q IsViewable; }
-e2e_wait 10 shown || e2e_fail "the minimised meter window stayed minimised: $(xprop -id "$meter" _NET_WM_STATE)"
+e2e_wait 10 viewable || e2e_fail "the hidden meter window stayed hidden: $(xprop -root _NET_SHOWING_DESKTOP)"
 
 e2e_open_tray_menu 1
 e2e_menu_keys Up Return
