@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev qt6-wayland libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox dbus lxqt-panel \
+  qt6-base-dev qt6-wayland libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils xauth openbox tint2 dbus lxqt-panel \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 python3-pyatspi at-spi2-core chromium \
   g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file lintian appstream desktop-file-utils nsis unzip \
   binutils shellcheck clang-format

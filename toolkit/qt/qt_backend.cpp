@@ -54,6 +54,19 @@ QScreen* Screen() {
   return QGuiApplication::primaryScreen();
 }
 
+// Device pixels to one of Qt's own: at a scale that is not whole, Qt's pixels cannot name
+// every device pixel, so places and sizes are reckoned in device pixels and only then given
+// to Qt (and, to the pixel, to the window manager).
+qreal Ratio() {
+  QScreen* s = Screen();
+  return s ? s->devicePixelRatio() : 1.0;
+}
+
+QPoint ToLogical(QPoint device) {
+  const qreal r = Ratio();
+  return QPoint(qRound(device.x() / r), qRound(device.y() / r));
+}
+
 }  // namespace
 
 QtBackend::QtBackend()
@@ -101,12 +114,24 @@ void QtBackend::WorkArea(double& left, double& top, double& width, double& heigh
     Backend::WorkArea(left, top, width, height);
     return;
   }
-  const QRect area = s->availableGeometry().intersected(s->geometry());
-  const QPoint origin = s->geometry().topLeft();
-  left = (area.x() - origin.x()) * TwipsPerPixelX();
-  top = (area.y() - origin.y()) * TwipsPerPixelY();
-  width = area.width() * TwipsPerPixelX();
-  height = area.height() * TwipsPerPixelY();
+  const QRect screen = s->geometry(), device = DeviceScreen();
+  const QRect area = s->availableGeometry().intersected(screen);
+  const qreal r = Ratio();
+  // In device pixels; an edge on the screen's edge is the screen's own.
+  const auto at = [r](int logical, int screenLogical, int screenDevice) {
+    return logical == screenLogical ? screenDevice : qRound(logical * r);
+  };
+  const int x0 = at(area.left(), screen.left(), device.left());
+  const int y0 = at(area.top(), screen.top(), device.top());
+  const int x1 =
+      at(area.x() + area.width(), screen.x() + screen.width(), device.x() + device.width());
+  const int y1 =
+      at(area.y() + area.height(), screen.y() + screen.height(), device.y() + device.height());
+  const double tx = TwipsPerPixelX() / r, ty = TwipsPerPixelY() / r;
+  left = (x0 - device.x()) * tx;
+  top = (y0 - device.y()) * ty;
+  width = (x1 - x0) * tx;
+  height = (y1 - y0) * ty;
 }
 
 double QtBackend::PictureScale() const {
@@ -116,13 +141,24 @@ double QtBackend::PictureScale() const {
 }
 
 double QtBackend::ScreenWidthTwips() const {
-  QScreen* s = Screen();
-  return (s ? s->geometry().width() : 1024) * TwipsPerPixelX();
+  return DeviceScreen().width() * TwipsPerPixelX() / Ratio();
 }
 
 double QtBackend::ScreenHeightTwips() const {
+  return DeviceScreen().height() * TwipsPerPixelY() / Ratio();
+}
+
+// The primary screen in device pixels: the X screen's own size when it is the only monitor
+// (Qt's own pixels of a 1024-pixel screen at 150% are 683, one more than there is room for).
+QRect QtBackend::DeviceScreen() {
   QScreen* s = Screen();
-  return (s ? s->geometry().height() : 768) * TwipsPerPixelY();
+  if (!s) return QRect(0, 0, 1024, 768);
+  const QRect g = s->geometry();
+  const qreal r = Ratio();
+  if (r == 1) return g;
+  QSize size = QGuiApplication::screens().size() == 1 ? x11::RootSize() : QSize();
+  if (size.isEmpty()) size = QSize(qRound(g.width() * r), qRound(g.height() * r));
+  return QRect(QPoint(qRound(g.x() * r), qRound(g.y() * r)), size);
 }
 
 // Positions are the primary screen's own: its corner is the origin, wherever it lies on the
@@ -143,6 +179,45 @@ QMargins QtBackend::Frame(const NativeWindow* w) {
 
 QSize QtBackend::OuterSize(const NativeWindow* w) {
   return w->size().grownBy(Frame(w));
+}
+
+QMargins QtBackend::DeviceFrame(const NativeWindow* w) {
+  if (!w->deviceFrame.isNull()) return w->deviceFrame;
+  const QMargins f = Frame(w);
+  const qreal r = Ratio();
+  return QMargins(qRound(f.left() * r), qRound(f.top() * r), qRound(f.right() * r),
+                  qRound(f.bottom() * r));
+}
+
+QSize QtBackend::DeviceOuterSize(const NativeWindow* w) {
+  const qreal r = Ratio();
+  return QSize(qRound(w->width() * r), qRound(w->height() * r)).grownBy(DeviceFrame(w));
+}
+
+// Puts the frame's corner at a desktop point given in device pixels.
+void QtBackend::PlaceFrameDevice(NativeWindow* w, QPoint device) {
+  PlaceFrame(w, ToLogical(device));
+  w->placedDevice = device;
+  PlaceExactly(w);
+}
+
+// Qt puts a window on its own pixels; at a scale that is not whole the window system is asked
+// for the device pixel itself.
+void QtBackend::PlaceExactly(NativeWindow* w) {
+  if (Ratio() == 1 || !w->placed || !w->windowHandle()) return;
+  const QMargins f = DeviceFrame(w);
+  x11::MoveClient(w, w->placedDevice + QPoint(f.left(), f.top()));
+}
+
+QPoint QtBackend::DeviceFrameCorner(const NativeWindow* w) {
+  const qreal r = Ratio();
+  const QPoint logical = FrameCorner(w);
+  // Where the program put it, unless it has moved since (by the user, say).
+  if (r != 1 && w->placed &&
+      (!w->isVisible() || (logical - ToLogical(w->placedDevice)).manhattanLength() <= 2)) {
+    return w->placedDevice;
+  }
+  return QPoint(qRound(logical.x() * r), qRound(logical.y() * r));
 }
 
 // Puts the frame's corner at a desktop point. With a known frame the client area goes to its
@@ -168,12 +243,11 @@ QPoint QtBackend::FrameCorner(const NativeWindow* w) {
 }
 
 void QtBackend::CenterOnScreen(NativeWindow* w) {
-  QScreen* s = Screen();
-  if (!s) return;
-  const QRect screen = s->geometry();
-  const QSize outer = OuterSize(w);
-  PlaceFrame(w, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
-                       screen.y() + (screen.height() - outer.height()) / 2));
+  if (!Screen()) return;
+  const QRect screen = DeviceScreen();
+  const QSize outer = DeviceOuterSize(w);
+  PlaceFrameDevice(w, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                             screen.y() + (screen.height() - outer.height()) / 2));
 }
 
 NativeWindow* QtBackend::FindWindow(int window) const {
@@ -246,6 +320,7 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
   // the window manager adds it at the first show).
   // The manager gives the frame in device pixels; the window is placed in Qt's own pixels.
   const QMargins device = x11::FrameExtents(w);
+  w->deviceFrame = device;
   const qreal ratio = w->devicePixelRatioF();
   w->frame = ratio == 1 ? device
                         : QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
@@ -260,7 +335,12 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
     if (w->frame.isNull()) {
       w->setGeometry(QRect(corner, client));
     } else {
-      PlaceFrame(w, corner - QPoint(w->frame.left(), w->frame.top()));
+      const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
+      PlaceFrameDevice(
+          w,
+          DeviceScreen().topLeft() +
+              QPoint(static_cast<int>(std::lround(layout.clientLeft / tx)) - w->deviceFrame.left(),
+                     static_cast<int>(std::lround(layout.clientTop / ty)) - w->deviceFrame.top()));
     }
   }
   return w;
@@ -364,6 +444,7 @@ void QtBackend::SetVisible(int window, bool visible) {
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->show();
   AfterShow(w);
+  if (!shown) PlaceExactly(w);
   // A frame nobody announced (a manager that does not answer the request) is known only now.
   if (center && w->frame.isNull() && !Frame(w).isNull()) CenterOnScreen(w);
   w->raise();
@@ -383,8 +464,10 @@ void QtBackend::MoveWindow(int window, double leftTwips, double topTwips) {
   if (!w) return;
   w->centerPending = false;
   // The program's positions are those of the outer frame.
-  PlaceFrame(w, Origin() + QPoint(static_cast<int>(std::lround(leftTwips / TwipsPerPixelX())),
-                                  static_cast<int>(std::lround(topTwips / TwipsPerPixelY()))));
+  const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
+  PlaceFrameDevice(w,
+                   DeviceScreen().topLeft() + QPoint(static_cast<int>(std::lround(leftTwips / tx)),
+                                                     static_cast<int>(std::lround(topTwips / ty))));
 }
 
 void QtBackend::WindowRect(int window, double& left, double& top, double& width,
@@ -394,12 +477,13 @@ void QtBackend::WindowRect(int window, double& left, double& top, double& width,
     left = top = width = height = 0;
     return;
   }
-  const QPoint corner = FrameCorner(w) - Origin();
-  const QSize outer = OuterSize(w);
-  left = corner.x() * TwipsPerPixelX();
-  top = corner.y() * TwipsPerPixelY();
-  width = outer.width() * TwipsPerPixelX();
-  height = outer.height() * TwipsPerPixelY();
+  const QPoint corner = DeviceFrameCorner(w) - DeviceScreen().topLeft();
+  const QSize outer = DeviceOuterSize(w);
+  const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
+  left = corner.x() * tx;
+  top = corner.y() * ty;
+  width = outer.width() * tx;
+  height = outer.height() * ty;
 }
 
 void QtBackend::SetTopmost(int window) {
@@ -425,6 +509,7 @@ void QtBackend::SetTopmost(int window) {
     w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->show();
     w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    PlaceExactly(w);
   }
   AfterShow(w);
   w->raise();
@@ -545,6 +630,7 @@ void QtBackend::BeforeShow(NativeWindow* w) {
     PlaceFrame(w, w->placedFrame);
     QWindow* native = w->windowHandle();
     if (native && !w->frame.isNull()) native->setPosition(w->geometry().topLeft());
+    PlaceExactly(w);
   }
   // Meter windows are small tool windows: no taskbar button, no place in a pager. The manager
   // reads this when the window is mapped and drops it when the window is hidden.

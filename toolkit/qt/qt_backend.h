@@ -105,6 +105,12 @@ class QtBackend : public Backend {
   static QSize OuterSize(const NativeWindow* w);
   static void PlaceFrame(NativeWindow* w, QPoint corner);
   static QPoint FrameCorner(const NativeWindow* w);
+  static QRect DeviceScreen();
+  static QMargins DeviceFrame(const NativeWindow* w);
+  static QSize DeviceOuterSize(const NativeWindow* w);
+  static void PlaceFrameDevice(NativeWindow* w, QPoint device);
+  static void PlaceExactly(NativeWindow* w);
+  static QPoint DeviceFrameCorner(const NativeWindow* w);
   static void BeforeShow(NativeWindow* w);
   static void AfterShow(NativeWindow* w);
 

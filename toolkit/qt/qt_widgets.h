@@ -37,6 +37,8 @@ class NativeWindow : public QWidget {
   bool centerPending = false;  // centred on the screen when first shown
   QMargins frame;              // the window manager's frame, known before the first show
   QPoint placedFrame;          // where the frame's corner was last put
+  QPoint placedDevice;         // the same in device pixels
+  QMargins deviceFrame;        // the manager's frame in device pixels
   bool placed = false;
 
  protected:

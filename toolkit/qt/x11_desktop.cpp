@@ -210,6 +210,23 @@ void SkipTaskbarAndPager(QWidget* window) {
   xcb_flush(c);
 }
 
+QSize RootSize() {
+  xcb_connection_t* c = Connection();
+  if (!c) return {};
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int n = ScreenNumber(); n > 0 && it.rem > 1; --n) xcb_screen_next(&it);
+  return it.data ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
+}
+
+void MoveClient(QWidget* window, QPoint device) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window) return;
+  const std::uint32_t at[] = {static_cast<std::uint32_t>(device.x()),
+                              static_cast<std::uint32_t>(device.y())};
+  xcb_configure_window(c, Id(window), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+  xcb_flush(c);
+}
+
 void BringBack(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window || !window->windowHandle()) return;

@@ -5,6 +5,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <QPoint>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 
@@ -41,6 +43,13 @@ QMargins FrameExtents(QWidget* window);
 // Keeps the window out of taskbars and pagers; for a window that is not shown (the manager
 // reads the state when the window is mapped).
 void SkipTaskbarAndPager(QWidget* window);
+
+// The X screen's size in device pixels (empty without X).
+QSize RootSize();
+
+// Puts the client area's corner at a point in device pixels (Qt's own pixels cannot name each
+// of them at a scale that is not whole).
+void MoveClient(QWidget* window, QPoint device);
 
 // Asks the manager to show a window the program shows but the manager has hidden (the
 // desktop's "show desktop" does that behind the program's back), as a pager would.
