@@ -2,7 +2,8 @@
 # The Windows build, tested under Wine on a virtual screen:
 #   1. builds build-windows/ with MinGW-w64 (velmora.exe, the test programs);
 #   2. runs every GoogleTest program through ctest with Wine as the emulator (the portable
-#      core, and tests/win32: registry, kernel query, profile reader, files, the Win32 back end);
+#      core, and tests/win32: registry, kernel query, profile reader, files, the Win32 back end),
+#      and the Win32 placement tests once more at 144, 192 and 288 DPI on a 1280 x 800 screen;
 #   3. runs the real velmora.exe end to end (tests/e2e/windows/tests.sh), driven with xdotool
 #      and checked by screenshot pixels, files and the registry; then the setup program and the
 #      portable zip that cpack makes (tests/e2e/windows/setup_tests.sh).
@@ -109,6 +110,34 @@ if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
     passed=$((passed + total - bad))
     failed=$((failed + bad))
   fi
+fi
+
+if [ "${VELMORA_E2E_ONLY:-0}" != 1 ]; then
+  # The Win32 placement tests again on a 1280 x 800 screen at 144, 192 and 288 DPI (a new DPI
+  # counts from the server's next start), then back to the 96 DPI and the screen that the
+  # end-to-end tests expect.
+  echo "--- placement at 144, 192 and 288 DPI on 1280 x 800"
+  for dpi in 144 192 288 96; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    size=1280x800
+    [ "$dpi" = 96 ] && size=1024x768
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d "$size" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    [ "$dpi" = 96 ] && break
+    # Its output to a file: Wine's helper processes keep a pipe open after the test ended.
+    if wine "$build/tests/win32/velmora_win32_tests.exe" --gtest_filter='Win32Placement.*' \
+      >"$work/placement-$dpi.log" 2>&1 </dev/null; then
+      echo "PASS placement at $dpi DPI: $(tr -d '\r' <"$work/placement-$dpi.log" | grep ' DPI, screen ')"
+      passed=$((passed + 1))
+    else
+      echo "FAIL placement at $dpi DPI"
+      tr -d '\r' <"$work/placement-$dpi.log" | grep -v '^\[ *\(RUN\|OK\) ' | tail -n 30 | sed 's/^/    /'
+      failed=$((failed + 1))
+    fi
+  done
+  wineserver -p
+  wine "$build/tests/win32/velmora_win32_tests.exe" --gtest_list_tests >/dev/null 2>&1 </dev/null || true
 fi
 
 echo "--- velmora.exe end to end"

@@ -108,7 +108,7 @@ TEST_P(Captions, ShowWholeWithTheFontInUse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, Captions, ::testing::Values(96u, 120u, 144u, 168u));
+INSTANTIATE_TEST_SUITE_P(Dpi, Captions, ::testing::Values(96u, 120u, 144u, 168u, 192u, 288u));
 
 }  // namespace
 }  // namespace vel::test

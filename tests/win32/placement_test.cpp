@@ -1,10 +1,12 @@
 // Windows placed by the runtime through the real Win32 back end lie inside the system's work
 // area: a taskbar of another size (set here with SPI_SETWORKAREA and put back afterwards) moves
-// them as little as needed, and a window the area can hold stays at its place.
+// them as little as needed, and a window the area can hold stays at its place. The test command
+// runs this suite again at 144, 192 and 288 DPI on a 1280 x 800 screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "resources/about_layout.h"
@@ -84,6 +86,41 @@ TEST_F(Win32Placement, LowerRightStandsOnTheTaskbar) {
     EXPECT_EQ(r.bottom, std::min(sh - Px(500), sh - taskbar));
     meter.Unload();
   }
+}
+
+// On the screen and the work area as the system has them (Wine's taskbar at the bottom): the
+// about window wholly inside, at its place if it fits there; a big bar at Lower Right flush
+// with the right edge, and when it is taller than the work area (288 DPI on 800 lines) with
+// its title bar at the top of it.
+TEST_F(Win32Placement, OnTheSystemsScreenTheAboutWindowAndABigBarLieInsideTheWorkArea) {
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  std::printf("%u DPI, screen %d x %d, work area %ld,%ld - %ld,%ld\n", GetDpiForSystem(), sw, sh,
+              area.left, area.top, area.right, area.bottom);
+  TestForm about(app, AboutLayout("velmora.example.org", ""));
+  about.Show();
+  RECT r = Outer(about);
+  EXPECT_GE(r.left, area.left);
+  EXPECT_GE(r.top, area.top);
+  EXPECT_LE(r.right, area.right);
+  EXPECT_LE(r.bottom, area.bottom);
+  EXPECT_EQ(r.left, std::min(Px(7620), static_cast<int>(area.right - (r.right - r.left))));
+  EXPECT_EQ(r.top, std::min(Px(6930), static_cast<int>(area.bottom - (r.bottom - r.top))));
+  about.Unload();
+
+  TestForm bar(app, BigBarLayout());
+  bar.Load();
+  bar.Move(sw * tpp - bar.Width(), sh * tpp - bar.Height() - 500);
+  r = Outer(bar);
+  EXPECT_EQ(r.right, std::min(sw, static_cast<int>(area.right)));
+  if (r.bottom - r.top > area.bottom - area.top) {
+    EXPECT_EQ(r.top, area.top) << "taller than the work area: its top-left stays inside";
+  } else {
+    EXPECT_LE(r.bottom, std::min(sh - Px(500), static_cast<int>(area.bottom)));
+    EXPECT_GE(r.top, area.top);
+  }
+  bar.Unload();
 }
 
 }  // namespace
