@@ -47,7 +47,8 @@ trap cleanup EXIT
 
 # A display of our own.
 display=""
-for n in $(seq "${VELMORA_E2E_DISPLAY:-91}" 160); do
+first=${VELMORA_E2E_DISPLAY:-91}
+for n in $(seq "$first" $((first + 70))); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
 done
 [ -n "$display" ] || { echo "no free X display"; exit 1; }

@@ -4,7 +4,8 @@
 # hidden, opens at the place it was given then (not where openbox would put it); "Lower Right"
 # puts a meter window's frame flush with the right edge and on the panel's top, not over it (the
 # 500-twip margin is only 33 px); and windows whose layout has no minimise or maximise button
-# (the meter windows, the about window) are offered neither by the manager.
+# (the meter windows, the about window) are offered neither by the manager; the about window's
+# frame opens at its layout's place.
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 e2e_start_wm
@@ -81,6 +82,11 @@ about=$(e2e_window '^О программе')
 e2e_wait 10 sh -c "xprop -id $about _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MOVE" ||
   e2e_fail "openbox announced no actions for the about window"
 offers_no_minimising "$about" "the about window"
+# Its outer frame at the layout's place, 7620, 6930 twips: 508, 462 pixels (it fits above the
+# panel, so nothing moves it).
+read -r fx fy fw fh < <(frame "$about")
+{ [ "$fx" -eq 508 ] && [ "$fy" -eq 462 ]; } ||
+  e2e_fail "the about window's frame is at ${fw}x${fh}+${fx}+${fy}, not at 508, 462"
 # Functions (second field): resize 2, move 4, minimise 8, maximise 16, close 32.
 read -r flags functions _ < <(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
 { [ $((flags & 1)) -eq 1 ] && [ $((functions & 24)) -eq 0 ] && [ $((functions & 1)) -eq 0 ]; } ||
