@@ -167,6 +167,44 @@ desk_start_cinnamon() {
     e2e_fail "Cinnamon's panel has no status applet: $(grep -i -m 5 error "$E2E_TMP/panel.log")"
 }
 
+# KDE Plasma 5.27 as a login brings it up: kwin_x11 (compositing off, so the root window shows
+# what is on screen), kded5 with its status-notifier watcher, then plasmashell, whose default
+# panel (44 px, at the bottom) holds the system tray, the host. The watcher stays with kded5
+# when the shell ends, as in a session whose shell restarts.
+desk_plasma_host() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames 2>/dev/null | grep -q '"org.kde.StatusNotifierHost-'
+}
+
+desk_start_plasma() {
+  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+  # Its caches and databases of our own, made afresh.
+  export XDG_DATA_HOME="$E2E_TMP/data" XDG_CACHE_HOME="$E2E_TMP/cache"
+  if [ -z "${DESK_WM_PID:-}" ]; then
+    KWIN_COMPOSE=N kwin_x11 --replace >>"$E2E_TMP/wm.log" 2>&1 &
+    DESK_WM_PID=$!
+    E2E_PIDS+=("$DESK_WM_PID")
+    kded5 >>"$E2E_TMP/kded.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    e2e_wait 30 desk_bus_has org.kde.kded5 || e2e_fail "kded5 did not start: $(tail -5 "$E2E_TMP/kded.log")"
+    dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule \
+      string:statusnotifierwatcher >/dev/null
+    e2e_wait 10 desk_bus_has org.kde.StatusNotifierWatcher ||
+      e2e_fail "kded5 did not load its status-notifier watcher: $(tail -5 "$E2E_TMP/kded.log")"
+  fi
+  NO_AT_BRIDGE=1 plasmashell --no-respawn >>"$E2E_TMP/panel.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=("$E2E_PANEL_PID")
+  e2e_wait 60 desk_plasma_host ||
+    e2e_fail "plasmashell did not start its system tray: $(tail -5 "$E2E_TMP/panel.log")"
+}
+
+desk_stop_plasma() {
+  kill "$E2E_PANEL_PID" 2>/dev/null
+  wait "$E2E_PANEL_PID" 2>/dev/null
+  e2e_wait 10 desk_not desk_plasma_host
+}
+
 desk_view() { python3 "$(dirname "${BASH_SOURCE[0]}")/dbusmenu.py" "$@"; }
 
 # desk_popup_shot ID FILE: the pixels of one of e2e_popups' menus.
@@ -184,14 +222,39 @@ desk_drawn_icon() {
   echo "$(($3 + ${5%+*})) $(($4 + ${5#*+})) $1 $2"
 }
 
+# desk_icon_exact NAME SHOT X Y W H: the icon drawn there in the screenshot is our picture of
+# that size, pixel for pixel (where its colours are: nothing smoothed).
+desk_icon_exact() {
+  local differ
+  desk_view icon "${5}x$6" "$E2E_TMP/offered.ppm" ||
+    e2e_fail "$1: the host draws the icon at ${5}x$6, a size we do not offer"
+  convert "$2" -crop "${5}x$6+$3+$4" +repage "$E2E_TMP/drawn.png"
+  differ=$(compare -metric AE "$E2E_TMP/drawn.png" "$E2E_TMP/offered.ppm" null: 2>&1) || true
+  [ "$differ" = 0 ] || e2e_fail "$1: the drawn icon differs from our picture in $differ pixels"
+}
+
 # A fresh screenshot $1 shows our icon in the band $2.
 desk_shot_icon() { e2e_shot "$1" && desk_drawn_icon "$1" "$2"; }
+
+# e2e_popups less the window manager's own windows: kwin frames windows and draws outlines in
+# override-redirect windows of its own. Those share the resource base of the manager's check
+# window (the top 11 bits of an X window id name its client).
+desk_popups() {
+  local wm id rest
+  wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+  e2e_popups | while read -r id rest; do
+    case "$id:$wm" in
+      0x*:0x*) [ $((id >> 21)) -eq $((wm >> 21)) ] && continue ;;
+    esac
+    echo "$id $rest"
+  done
+}
 
 # The open menus: the popups that are menus, "ID WxH+X+Y CHECKSUM" each. Tooltips are popups
 # too; a menu is taller than two lines of text. A popup over the whole screen is a compositing
 # shell's stage (Cinnamon's), never a menu.
 desk_menus() {
-  e2e_popups | awk '{ split($2, g, /[x+-]/)
+  desk_popups | awk '{ split($2, g, /[x+-]/)
     if (g[1] > 40 && g[2] > 60 && !(g[1] >= 1024 && g[2] >= 768)) print }'
 }
 
@@ -206,12 +269,22 @@ desk_host_menus() {
 }
 desk_host_menu_open() { [ -n "$(desk_host_menus)" ]; }
 desk_host_submenu_open() { [ "$(desk_host_menus | wc -l)" -ge 2 ]; }
+# The host's submenu is open and filled, its first item highlighted ($DESK_SUBMENU_KEYS, pressed
+# once it is open, put the highlight there where the host does not).
+desk_host_submenu_ready() {
+  e2e_wait 10 desk_host_submenu_open || e2e_fail "$1: the host's Show submenu did not open"
+  [ -n "${DESK_SUBMENU_KEYS:-}" ] || return 0
+  e2e_input "key $DESK_SUBMENU_KEYS"
+  # shellcheck disable=SC2086  # the keys, one word each
+  xdotool key $DESK_SUBMENU_KEYS
+  e2e_wait 10 e2e_popups_steady || e2e_fail "$1: the host's submenu did not settle"
+}
 desk_any_menu() { [ -n "$(desk_menus)" ]; }
 # A tooltip of the host's: a small popup that is not the program's.
 desk_host_tooltip() {
   local ours
   ours=" $(e2e_program_ids | paste -sd ' ') "
-  e2e_popups | awk -v ours="$ours" '{ split($2, g, /[x+-]/)
+  desk_popups | awk -v ours="$ours" '{ split($2, g, /[x+-]/)
     if (index(ours, " " $1 " ") == 0 && g[1] > 20 && g[2] > 10 && g[2] <= 60) found = 1 }
     END { exit !found }'
 }
@@ -252,7 +325,10 @@ desk_marks_are() {
 # "tooltip" the host shows a tooltip on hovering (found by $DESK_HOST_TOOLTIP BAND where that
 # is set, else as a pop-up window of the host's), "host-left" the left button opens the host's
 # menu too. DESK_EXIT_KEYS: the keys that choose Exit in a menu just opened (Up Return: the last
-# item); DESK_HOST_LATE: seconds between the program and the panel in the login order (1).
+# item); DESK_HOST_LATE: seconds between the program and the panel in the login order (1);
+# DESK_SUBMENU_KEYS: the keys that highlight the first item of a submenu just opened where
+# that may not be (none); DESK_STOP_HOST: what ends the host (desk_stop_panel: the panel is
+# the watcher too).
 desk_host_flow() {
   local name=$1 start=$2 band=$3 drawn=" ${4:-} " order x y w h shot
   local tooltip=${DESK_HOST_TOOLTIP:-desk_host_tooltip}
@@ -314,15 +390,7 @@ desk_host_flow() {
     E2E_PIDS+=("$monitor")
     e2e_wait 10 grep -q Monitoring "$E2E_TMP/monitor.log" || e2e_fail "busctl monitor did not start"
 
-    if [[ " $drawn " == *" exact "* ]]; then
-      # Our picture at the size drawn, where its colours are, against the host's pixels.
-      desk_view icon "${w}x${h}" "$E2E_TMP/offered.ppm" ||
-        e2e_fail "$name: the host draws the icon at ${w}x${h}, a size we do not offer"
-      convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage "$E2E_TMP/drawn.png"
-      local differ
-      differ=$(compare -metric AE "$E2E_TMP/drawn.png" "$E2E_TMP/offered.ppm" null: 2>&1) || true
-      [ "$differ" = 0 ] || e2e_fail "$name: the drawn icon differs from our picture in $differ pixels"
-    fi
+    if [[ " $drawn " == *" exact "* ]]; then desk_icon_exact "$name" "$shot" "$x" "$y" "$w" "$h"; fi
 
     # The tooltip, as the item hands it to the host, and shown by the host on hovering.
     desk_view tooltip | grep -q '^CPU Usage: 50%$' ||
@@ -334,17 +402,19 @@ desk_host_flow() {
       e2e_wait 10 desk_not "$tooltip" "$band" || e2e_fail "$name: the tooltip stayed after the pointer left"
     fi
 
-    local change keys mode row
-    for change in "Down Right Down Down Return:Show Graph:2" "Down Right Down Return:Show Little Bar:1"; do
-      keys=${change%%:*} mode=${change#*:} row=${mode#*:} mode=${mode%:*}
+    local change mode row
+    for change in "Show Graph:2" "Show Little Bar:1"; do
+      mode=${change%:*} row=${change#*:}
       e2e_input "$name: right click $cx,$cy"
       xdotool mousemove "$cx" "$cy" click 3
       e2e_wait 10 desk_host_menu_open || {
         e2e_shot "$E2E_TMP/no-host-menu.png"
         e2e_fail "$name: the right button opened no menu of the host; open: $(e2e_popups | paste -sd ';')"
       }
-      # shellcheck disable=SC2086  # the keys, one word each
-      e2e_menu_keys $keys
+      e2e_menu_keys Down Right
+      desk_host_submenu_ready "$name"
+      # shellcheck disable=SC2046  # Down once per row, one word each
+      e2e_menu_keys $(printf 'Down %.0s' $(seq "$row")) Return
       e2e_wait 10 desk_marks_are "$E2E_TMP/first.json" "$E2E_TMP/signals.json" "$mode" ||
         e2e_fail "$name: after \"$mode\" in the host's menu the marks are not one on it: $(desk_view marks "$E2E_TMP/now.json" | paste -sd ';')"
       [ "$(desk_view revisions "$E2E_TMP/signals.json")" -gt 0 ] ||
@@ -356,7 +426,7 @@ desk_host_flow() {
       local top
       top=" $(desk_host_menus | cut -d ' ' -f 1 | paste -sd ' ') "
       e2e_menu_keys Down Right
-      e2e_wait 10 desk_host_submenu_open || e2e_fail "$name: the host's Show submenu did not open"
+      desk_host_submenu_ready "$name"
       local sub
       # The submenu: the menu that opened after the first.
       sub=$(desk_host_menus | while read -r id _; do case "$top" in *" $id "*) ;; *) echo "$id" ;; esac; done | head -n 1)
@@ -370,7 +440,7 @@ desk_host_flow() {
         e2e_fail "$name: the host draws the mark in row $drawn_row of its Show menu, not row $row ($E2E_TMP/$name-menu.png)"
       xdotool key Escape Escape
       e2e_wait 10 desk_no_menu || { xdotool key Escape; e2e_wait 5 desk_no_menu; } ||
-        e2e_fail "$name: the host's menu did not close"
+        e2e_fail "$name: the host's menu did not close: $(e2e_popups | paste -sd ';')"
     done
 
     xdotool mousemove "$cx" "$cy" click 3
@@ -381,9 +451,7 @@ desk_host_flow() {
     grep -q 'soption7=True' "$E2E_TMP/app/Settings.inf" ||
       e2e_fail "$name: Exit did not save the display mode chosen in the host's menu"
     kill "$monitor" 2>/dev/null
-    kill "$E2E_PANEL_PID" 2>/dev/null
-    wait "$E2E_PANEL_PID" 2>/dev/null
-    e2e_wait 10 sh -c '! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q "boolean true"'
+    "${DESK_STOP_HOST:-desk_stop_panel}"
   done
 }
 
