@@ -12,7 +12,7 @@ velmora_install cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
   g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev file lintian appstream desktop-file-utils nsis unzip \
   binutils shellcheck clang-format
 velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher \
-  gnome-shell gnome-shell-extension-appindicator gjs
+  gnome-shell gnome-shell-extension-appindicator gjs plasma-workspace plasma-desktop kwin-x11
 jobs=$(nproc)
 failed=0
 step() { echo; echo "=== $*"; }

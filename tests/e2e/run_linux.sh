@@ -9,10 +9,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 velmora_install libsm-dev libice-dev xvfb trayer xdotool imagemagick x11-utils openbox tint2 dbus lxqt-panel \
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils sway waybar grim wtype python3 python3-pyatspi at-spi2-core chromium \
   systemd
-# The panels of four desktops Debian ships, without what they only recommend (about 180 MB
-# to fetch, 540 MB installed).
+# The panels of five desktops Debian ships, without what they only recommend: XFCE, MATE,
+# Cinnamon and GNOME (about 180 MB to fetch, 540 MB installed), KDE Plasma (about 220 MB to
+# fetch, 630 MB installed).
 velmora_install --lean xfce4-panel xfwm4 mate-panel marco mate-settings-daemon-common cinnamon xapp-sn-watcher \
-  gnome-shell gnome-shell-extension-appindicator gjs
+  gnome-shell gnome-shell-extension-appindicator gjs plasma-workspace plasma-desktop kwin-x11
 if [ $# -eq 0 ]; then
   (cd "$root" && cmake --preset linux >/dev/null && cmake --build --preset linux --target velmora) ||
     exit 1
