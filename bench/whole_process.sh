@@ -12,7 +12,7 @@
 #                        default PROFILE=steady: 2% -> 25% -> 2% over 20 s
 #   DISPLAY_FROM=N ...   the first X display number to try (default 120); a display is taken
 #                        only when its lock file names the server this run started
-#   CLIENTS="velmora-tray conky-1s" bash bench/whole_process.sh ...   (a subset)
+#   CLIENTS="velmora-tray-1s conky-1s" bash bench/whole_process.sh ...   (a subset)
 #   SHOT=/tmp/shot.png ...                                (a screenshot at the end, to check)
 #   INSTRUCTIONS=1 ...   then, under callgrind, the program's three modes and the bare Qt program
 #                        side by side: user-space instructions from start to the icon docked, and
@@ -48,7 +48,13 @@ case $profile in
 esac
 # The sweep's start-up window holds one whole sweep.
 if [ "$profile" = sweep ]; then warm=${WARM:-$((cycle + 8))}; else warm=${WARM:-8}; fi
-all_clients="velmora-tray velmora-number velmora-graph conky-1s conky-0.5s wmcpuload bare-qt"
+# The program in each of its six modes (tray icon only and the five meter windows) at each of
+# its three speeds, conky at each speed, wmcpuload and the bare Qt program.
+speeds="0.5s 1s 2s"
+modes="tray number graph bigbar littlebar littlegraph"
+all_clients=""
+for m in $modes; do for v in $speeds; do all_clients+="velmora-$m-$v "; done; done
+all_clients+="conky-0.5s conky-1s conky-2s wmcpuload bare-qt"
 clients=${CLIENTS:-$all_clients}
 [ "$(id -u)" -eq 0 ] || { echo "run as root: each client gets its own mount namespace" >&2; exit 1; }
 . scripts/deps.sh
@@ -136,9 +142,10 @@ velmora_dir() {
   settings "$tmp/$1/Settings.inf" "$2" "$3" "$4" "$5"
 }
 
+# conky_conf <interval>s: conky showing one CPU line every <interval> seconds.
 conky_conf() {
   cat > "$tmp/conky-$1.conf" <<CONF
-conky.config = { out_to_x = true, own_window = true, update_interval = $1, double_buffer = true,
+conky.config = { out_to_x = true, own_window = true, update_interval = ${1%s}, double_buffer = true,
                  total_run_times = 0, background = false }
 conky.text = [[CPU \${cpu cpu0}%]]
 CONF
@@ -156,20 +163,27 @@ in_ns() {
 }
 
 declare -A pid_of label_of
-label_of[velmora-tray]="velmora, 1 s, tray icon only"
-label_of[velmora-number]="velmora, 1 s, number window"
-label_of[velmora-graph]="velmora, 0.5 s, graph window"
-label_of[conky-1s]="conky, 1 s, one CPU line"
-label_of[conky-0.5s]="conky, 0.5 s, one CPU line"
+declare -A mode_label=([tray]="tray icon only" [number]="number window" [graph]="graph window"
+  [bigbar]="big bar window" [littlebar]="little bar window" [littlegraph]="little bar with graph window")
+for m in $modes; do
+  for v in $speeds; do label_of[velmora-$m-$v]="velmora, ${v%s} s, ${mode_label[$m]}"; done
+done
+for v in $speeds; do label_of[conky-$v]="conky, ${v%s} s, one CPU line"; done
 label_of[wmcpuload]="wmcpuload, 1 s"
 label_of[bare-qt]="bare Qt 6 tray program, 1 s"
 
-# The settings of each of the program's modes: speed, display mode, tray only, position.
+# The settings of velmora-<mode>-<speed>: speed, display mode, tray only, position. Each mode
+# has a place of its own (the three speeds of one mode lie on each other), away from the tray.
 velmora_mode() {
-  case $1 in
-    velmora-tray) echo 4 10 1 14 ;;
-    velmora-number) echo 4 10 0 13 ;;   # upper left
-    velmora-graph) echo 3 8 0 14 ;;     # upper centre: both windows in full view
+  local m=${1#velmora-} speed
+  case ${m##*-} in 0.5s) speed=3 ;; 1s) speed=4 ;; 2s) speed=5 ;; esac
+  case ${m%-*} in
+    tray) echo "$speed" 10 1 14 ;;
+    number) echo "$speed" 10 0 13 ;;      # upper left
+    graph) echo "$speed" 8 0 14 ;;        # upper centre
+    bigbar) echo "$speed" 6 0 12 ;;       # upper right
+    littlebar) echo "$speed" 7 0 16 ;;    # lower left
+    littlegraph) echo "$speed" 9 0 11 ;;  # centre
   esac
 }
 
@@ -179,8 +193,7 @@ start_client() {
       read -r -a mode < <(velmora_mode "$1")
       velmora_dir "$1" "${mode[@]}"
       XDG_RUNTIME_DIR=$tmp/$1/run XDG_CONFIG_HOME=$tmp/$1/config in_ns "$tmp/$1" ./velmora ;;
-    conky-1s) conky_conf 1; in_ns "$tmp" conky -c "$tmp/conky-1.conf" ;;
-    conky-0.5s) conky_conf 0.5; in_ns "$tmp" conky -c "$tmp/conky-0.5.conf" ;;
+    conky-*) conky_conf "${1#conky-}"; in_ns "$tmp" conky -c "$tmp/conky-${1#conky-}.conf" ;;
     wmcpuload) in_ns "$tmp" wmcpuload -i 1 ;;
     bare-qt) in_ns "$tmp" "$root/$bare" ;;
   esac
@@ -219,10 +232,11 @@ for c in $clients; do
   before[$c]=$(snapshot "${pid_of[$c]}")
   anon_before[$c]=$(memory "${pid_of[$c]}" | cut -d ' ' -f 3)
 done
+load0=$(cut -d ' ' -f 1-3 /proc/loadavg)
 sleep "$secs"
 [ -n "${SHOT:-}" ] && import -window root "$SHOT"
 rows=()
-declare -A cpu_of wake_of anon_of
+declare -A cpu_of wake_of anon_of rss_of grown_of
 for c in $clients; do
   p=${pid_of[$c]}
   kill -0 "$p" 2>/dev/null || { echo "$c ended while measured" >&2; exit 1; }
@@ -233,12 +247,12 @@ for c in $clients; do
       cpu = 100 * ns / 1e9 / s
       us = (ut + st > 0) ? cpu * ut / (ut + st) : cpu
       sy = cpu - us; if (sy < 0) sy = 0
-      printf "%.6f %.1f %.2f | %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f | %.1f MB | %.1f MB | %.2f MB | %+.2f MB |",
-             cpu, (y[5] - x[5]) / s, k[3] / 1024,
+      printf "%.6f %.1f %.2f %.2f %.2f | %s | %.3f%% | %.3f%% | %.3f%% | %.1f | %.1f | %.1f | %.1f MB | %.1f MB | %.2f MB | %+.2f MB |",
+             cpu, (y[5] - x[5]) / s, k[3] / 1024, k[1] / 1024, (k[3] - g) / 1024,
              l, cpu, us, sy, (y[4] - x[4]) / s, (y[5] - x[5]) / s, (y[6] - x[6]) / s,
              k[1] / 1024, k[2] / 1024, k[3] / 1024, (k[3] - g) / 1024 }')
-  read -r cpu wake anon _ <<<"$row"
-  cpu_of[$c]=$cpu wake_of[$c]=$wake anon_of[$c]=$anon
+  read -r cpu wake anon rss grown _ <<<"$row"
+  cpu_of[$c]=$cpu wake_of[$c]=$wake anon_of[$c]=$anon rss_of[$c]=$rss grown_of[$c]=$grown
   rows+=("| ${row#*| }")
 done
 
@@ -248,27 +262,51 @@ case $profile in
   sweep) shape="a load sweeping 0-100-0% in 200 s (one whole sweep before)" ;;
 esac
 echo "Side by side over ${secs} s after ${warm} s of start-up, $shape on a fake $cpus-CPU" \
-  "/proc/stat, $(nproc) cores, load average $load at the end${BUSY:+, two busy-loop workers beside}," \
+  "/proc/stat, $(nproc) cores, load average $load0 at the start and $load at the end${BUSY:+, two busy-loop workers beside}," \
   "$(date -u +%F), $build/velmora. CPU is the run time of all threads as a share of one core."
 echo
 echo "| client | CPU | user | system | minor faults/s | wake-ups/s | reads+writes/s | RSS | private | anonymous | grown |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 
-# Each client against conky at its own interval (the graph window at 0.5 s against conky at
-# 0.5 s), when conky ran.
-conky_at() { case $1 in velmora-graph | conky-0.5s) echo conky-0.5s ;; *) echo conky-1s ;; esac; }
-if [ -n "${cpu_of[conky-1s]:-}" ] || [ -n "${cpu_of[conky-0.5s]:-}" ]; then
-  echo
-  echo "| client | CPU / conky's at the same interval | wake-ups/s | anonymous |"
-  echo "|---|---|---|---|"
-  for c in $clients; do
-    ref=${cpu_of[$(conky_at "$c")]:-}
-    awk -v l="${label_of[$c]}" -v c="${cpu_of[$c]}" -v r="$ref" -v w="${wake_of[$c]}" \
-      -v a="${anon_of[$c]}" 'BEGIN {
-      printf "| %s | %s | %.1f | %.2f MB |\n", l, (r > 0 ? sprintf("%.2f", c / r) : "-"), w, a }'
-  done
-fi
+# Each client against conky at its own interval and against the bare Qt program's memory, when
+# they ran, with the program's goals: CPU at most conky's at every speed in every mode, at most
+# 0.5x for the tray icon alone, 0.8x for the number window at 1 s, 0.9x for the graph and the
+# little bar with graph at 0.5 s; anonymous memory within 0.5 MB of the bare Qt program's,
+# resident within 1 MB of it.
+conky_at() {
+  case $1 in *-0.5s) echo conky-0.5s ;; *-2s) echo conky-2s ;; *) echo conky-1s ;; esac
+}
+cpu_goal() {
+  case $1 in
+    velmora-tray-*) echo 0.50 ;;
+    velmora-number-1s) echo 0.80 ;;
+    velmora-graph-0.5s | velmora-littlegraph-0.5s) echo 0.90 ;;
+    velmora-*) echo 1.00 ;;
+  esac
+}
+echo
+echo "| client | CPU / conky's at the same interval | goal | wake-ups/s | anonymous | anonymous - bare Qt's | grown | RSS - bare Qt's |"
+echo "|---|---|---|---|---|---|---|---|"
+for c in $clients; do
+  awk -v l="${label_of[$c]}" -v c="${cpu_of[$c]}" -v r="${cpu_of[$(conky_at "$c")]:-}" \
+    -v goal="$(cpu_goal "$c")" -v w="${wake_of[$c]}" -v a="${anon_of[$c]}" \
+    -v ba="${anon_of[bare-qt]:-}" -v g="${grown_of[$c]}" -v rss="${rss_of[$c]}" \
+    -v br="${rss_of[bare-qt]:-}" -v velmora="$([[ $c == velmora-* ]] && echo 1)" 'BEGIN {
+    ratio = (r > 0 ? sprintf("%.2f", c / r) : "-")
+    verdict = ""
+    if (goal != "" && r > 0) verdict = sprintf("%.2f", c / r) + 0 <= goal + 0 ? "met" : "not met"
+    mem = "-"; res = "-"
+    if (ba != "") {
+      mem = sprintf("%+.2f MB", a - ba); res = sprintf("%+.1f MB", rss - br)
+      if (velmora) {
+        mem = mem (a - ba <= 0.5 ? " (met)" : " (not met)")
+        res = res (rss - br <= 1.0 ? " (met)" : " (not met)")
+      }
+    }
+    printf "| %s | %s | %s | %.1f | %.2f MB | %s | %+.2f MB | %s |\n", l, ratio,
+           (goal == "" ? "-" : "<= " goal (verdict == "" ? "" : ": " verdict)), w, a, mem, g, res }'
+done
 
 # ---- under Wine: velmora.exe beside a minimal Win32 tray program, on the machine's own load
 # (Wine takes the idle time from /proc/uptime, so a fake /proc/stat would not reach it)
@@ -282,7 +320,7 @@ if [ -n "${WINE:-}" ]; then
   fi
   mkdir -p "$tmp/wine-velmora" "$tmp/wine-bare"
   cp "$winbuild/velmora.exe" "$tmp/wine-velmora/"
-  read -r -a mode < <(velmora_mode velmora-graph)
+  read -r -a mode < <(velmora_mode velmora-graph-0.5s)
   settings "$tmp/wine-velmora/Settings.inf" "${mode[@]}"
   x86_64-w64-mingw32-g++-posix -O2 -municode -mwindows -static \
     bench/whole_process/bare_tray_win32.cpp -o "$tmp/wine-bare/bare_tray_win32.exe"
@@ -312,7 +350,7 @@ if [ -n "${WINE:-}" ]; then
     "${WINE_WARM:-15} s of start-up, each program's own process (not the Wine server's nor the" \
     "desktop's), on the machine's own load."
   echo
-  echo "| client | CPU | wake-ups/s | CPU / the minimal program's |"
+  echo "| client | CPU | wake-ups/s | CPU / the minimal program's (goal <= 1.5) |"
   echo "|---|---|---|---|"
   awk -v a="$wv0" -v b="$wv1" -v c="$wb0" -v d="$wb1" -v s="$wine_secs" 'BEGIN {
     split(a, x, " "); split(b, y, " "); split(c, u, " "); split(d, v, " ")
@@ -330,7 +368,7 @@ velmora_install valgrind
 for c in $clients; do kill "${pid_of[$c]}" 2>/dev/null || true; done
 cg_secs=${INSTRUCTION_SECS:-60}
 [ -n "${SHORT:-}" ] && cg_secs=10
-cg_clients="velmora-tray velmora-number velmora-graph bare-qt"
+cg_clients="velmora-tray-1s velmora-number-1s velmora-graph-0.5s bare-qt"
 declare -A cg_pid cg_docked
 for c in $cg_clients; do
   d=cg-$c
@@ -379,11 +417,12 @@ echo
 echo "User-space instructions under callgrind, side by side: from start to the icon docked, and"
 echo "per second over ${cg_secs} s of steady state."
 echo
-echo "| client | instructions to docked icon | instructions/s, steady |"
-echo "|---|---|---|"
+echo "| client | instructions to docked icon | / the bare Qt program's (goal <= 1.05) | instructions/s, steady |"
+echo "|---|---|---|---|"
 for c in $cg_clients; do
   steady=$(cg_total "$c")
-  awk -v l="${label_of[$c]}" -v d="${cg_docked[$c]:-}" -v t="$steady" -v s="$cg_secs" 'BEGIN {
-    printf "| %s | %s | %s |\n", l, (d == "" ? "not docked" : sprintf("%.0f M", d / 1e6)),
-           sprintf("%.0f k", t / s / 1e3) }'
+  awk -v l="${label_of[$c]}" -v d="${cg_docked[$c]:-}" -v b="${cg_docked[bare-qt]:-}" \
+    -v t="$steady" -v s="$cg_secs" 'BEGIN {
+    printf "| %s | %s | %s | %s |\n", l, (d == "" ? "not docked" : sprintf("%.1f M", d / 1e6)),
+           (d == "" || b == "" ? "-" : sprintf("%.3f", d / b)), sprintf("%.0f k", t / s / 1e3) }'
 done
