@@ -156,6 +156,10 @@ TEST_F(QtBackendTest, LayoutBecomesWidgetsOfTheRightPixelSizes) {
   EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_DOUBLE_EQ(window->font().pointSizeF(), 9.75);
+  // Captions are measured, and their controls grown to fit, when the window is first shown.
+  const int layoutWidth = W(kChk)->width();
+  backend.SetVisible(kWindow, true);
+  EXPECT_EQ(layoutWidth, Px(1200)) << "not measured while never shown";
 
   struct Case {
     int handle;

@@ -384,13 +384,20 @@ void QtBackend::MakeControls(NativeWindow* w, int window, const FormLayout& layo
       byName[c.name] = widget;
       if (!built.placed) widget->setGeometry(place.rect);
       if (HasFont(c.font)) widget->setFont(MakeFont(c.font, parent->font()));
-      FitCaption(widget);
+      w->unfitted.emplace_back(widget);
       if (!c.tooltip.empty()) widget->setToolTip(Text(c.tooltip));
       if (!c.visible) widget->setHidden(true);
     }
   }
   // Lines and images are painted on the window's surface, beneath every other control.
   for (auto it = lowered.rbegin(); it != lowered.rend(); ++it) (*it)->lower();
+}
+
+void QtBackend::FitCaptions(NativeWindow* w) {
+  for (const QPointer<QWidget>& widget : w->unfitted) {
+    if (widget) FitCaption(widget);
+  }
+  w->unfitted.clear();
 }
 
 // A check box, option button or frame whose caption does not fit with the font in use grows to
@@ -543,6 +550,8 @@ void QtBackend::SetText(int control, const std::string& text) {
   auto it = controls_.find(control);
   if (it == controls_.end() || !it->second.widget) return;
   QWidget* widget = it->second.widget;
+  // Fitted to the caption it was made with, as if that had been measured at once.
+  if (NativeWindow* w = FindWindow(it->second.window)) FitCaptions(w);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(Text(text));
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -623,6 +632,7 @@ void QtBackend::AfterShow(NativeWindow* w) {
 }
 
 void QtBackend::BeforeShow(NativeWindow* w) {
+  FitCaptions(w);
   // Every window is placed by the program: the manager is told so from the first map, also for
   // a window that was placed while it was hidden (Qt then still counts its position as
   // automatic, and a manager such as openbox would place it by its own rule instead).

@@ -99,6 +99,7 @@ class QtBackend : public Backend {
                     const std::vector<int>& controls);
   NativeWindow* FindWindow(int window) const;
   static void FitCaption(QWidget* widget);
+  static void FitCaptions(NativeWindow* w);  // those not fitted yet
   static void CenterOnScreen(NativeWindow* w);
   static QPoint Origin();
   static QMargins Frame(const NativeWindow* w);

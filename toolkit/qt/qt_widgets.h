@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMargins>
 #include <QPixmap>
+#include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "toolkit/canvas.h"
 #include "toolkit/picture_scaling.h"
@@ -40,6 +42,9 @@ class NativeWindow : public QWidget {
   QPoint placedDevice;         // the same in device pixels
   QMargins deviceFrame;        // the manager's frame in device pixels
   bool placed = false;
+  // Controls whose captions are fitted when the window is first shown (measuring text loads
+  // the fonts, which a window never shown does not need).
+  std::vector<QPointer<QWidget>> unfitted;
 
  protected:
   bool event(QEvent* e) override;
