@@ -29,11 +29,26 @@
 #              (/proc/PID/smaps_rollup); private and RSS depend on what else maps the same
 #              libraries, anonymous is the process's own
 #   grown      anonymous memory at the end less that at the start of the measured window
+# Clients (the default is all): velmora-<mode>-<speed> for the modes tray (icon only), number,
+# graph, bigbar, littlebar and littlegraph (little bar with graph) at the speeds 0.5s, 1s and 2s;
+# conky-0.5s, conky-1s, conky-2s; wmcpuload; bare-qt (bench/whole_process/bare_tray.cpp).
 # Prints Markdown tables that README.md takes as they are: the measurements, then each client
-# against conky at the same interval.
+# against conky at the same interval, with the program's goals (met or not) and its memory
+# against the bare Qt program's.
 #   WINE=1 ...   then velmora.exe (graph window, 0.5 s) and a minimal Win32 tray program
 #                (bench/whole_process/bare_tray_win32.cpp, its icon and tooltip changed at the
 #                same rate) side by side under Wine, each process alone (WINE_SECS, default 60)
+#
+# README.md's figures ("Cost and accuracy"), on a machine busy with other desktop tests, were
+# measured with exactly these commands (as root, in the source tree, one after the other):
+#   cmake --preset linux && cmake --build --preset linux -j6         (build/velmora, RelWithDebInfo)
+#   cmake --preset windows && cmake --build build-windows --target velmora -j4
+#   DISPLAY_FROM=500 WINE=1 INSTRUCTIONS=1 PROFILE=steady bash bench/whole_process.sh 150
+#   DISPLAY_FROM=500 PROFILE=steady bash bench/whole_process.sh 150      (twice more)
+#   DISPLAY_FROM=500 PROFILE=sweep bash bench/whole_process.sh 150       (twice)
+# A quiet re-run that ends within 15 minutes (steady with Wine and callgrind, then one sweep):
+#   WINE=1 INSTRUCTIONS=1 PROFILE=steady bash bench/whole_process.sh 120 &&
+#     PROFILE=sweep bash bench/whole_process.sh 120
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
