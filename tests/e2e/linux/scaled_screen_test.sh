@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Under openbox on a screen of 150% and 200% (Xft.dpi 144 and 192, QT_SCALE_FACTOR 1.5 and 2):
+# Under openbox, then xfwm4, on a screen of 150% and 200% (Xft.dpi 144 and 192, QT_SCALE_FACTOR
+# 1.5 and 2):
 # a meter window at "Lower Right" or "Lower Left" is flush with its edge of the screen, to the
 # device pixel, and 500 twips above the bottom; the settings window's first centring is exact
 # (or, taller than the screen, at its top); and its two preview pictures are the 100% pictures
 # with each pixel repeated whole, never smoothed (at 150% unscaled: no colour that the picture
 # does not have, each as often as in the picture).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/desktops.sh"
 e2e_begin "$1"
 e2e_start_wm
 e2e_start_tray
@@ -94,7 +96,17 @@ for top in 4080 4680; do reference+=("$(colours "$E2E_TMP/reference.png" "$(prev
 [ "$(echo "${reference[0]}" | wc -l)" -ge 2 ] || e2e_fail "the colour preview has one colour only"
 
 for c in "dpi144 1.5 dpi 144 15" "dpi192 2 dpi 192 15" "factor1.5 1.5 factor 1.5 16" \
-  "factor2 2 factor 2 16"; do
+  "factor2 2 factor 2 16" "xfwm4 xfwm4-dpi144 1.5 dpi 144 15" "xfwm4-factor2 2 factor 2 16"; do
+  if [ "${c%% *}" = xfwm4 ]; then
+    # xfwm4 (on a session bus of its own, for its settings) takes over from openbox.
+    c=${c#xfwm4 }
+    desk_start_bus
+    xfwm4 --replace --compositor=off >>"$E2E_TMP/wm.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    e2e_wait 10 sh -c 'xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed "s/.* //")" _NET_WM_NAME |
+      grep -q Xfwm4' || e2e_fail "xfwm4 did not take over: $(tail -3 "$E2E_TMP/wm.log")"
+  fi
   read -r name scale kind value position <<<"$c"
   run_case "$name" "$scale" "$kind" "$value" "$position"
   repeat=${scale%.*} # whole pixels repeated: 1 at 150%, 2 at 200%
