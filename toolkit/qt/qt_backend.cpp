@@ -618,15 +618,16 @@ void QtBackend::CloseMessageBoxes() {
 
 void QtBackend::AfterShow(NativeWindow* w) {
   // A window without a minimise or maximise button in its layout gets neither from any
-  // manager: a tool window always, an ordinary one (the about window) where the manager takes
-  // no notice of the Motif hints that say so, since the mark also keeps a window out of
-  // taskbars. Qt writes the window's type whenever it is shown or its flags change, so the
-  // mark follows each of those; and it is there before the first map too, since a manager
-  // such as openbox reads the type only when it takes the window on.
+  // manager. Most take that from the Motif hints Qt writes; openbox offers both to every
+  // ordinary window whatever the hints say, so there the window is marked as a torn-off
+  // toolbar, the one kind openbox never minimises (elsewhere the mark would cost the window
+  // its title bar: marco draws none on a toolbar). Qt writes the window's type whenever it is
+  // shown or its flags change, so the mark follows each of those; and it is there before the
+  // first map too, since openbox reads the type only when it takes the window on.
   const Qt::WindowFlags flags = w->windowFlags();
   if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) return;
   const Qt::WindowFlags type = flags & Qt::WindowType_Mask;
-  if (type == Qt::Tool || (type == Qt::Window && x11::ManagerIgnoresMotifButtons())) {
+  if ((type == Qt::Tool || type == Qt::Window) && x11::ManagerIgnoresMotifButtons()) {
     x11::ToolbarType(w);
   }
 }

@@ -59,10 +59,9 @@ void BringBack(QWidget* window);
 // hints say (openbox does, by design); there only a window's type takes the button away.
 bool ManagerIgnoresMotifButtons();
 
-// Marks a small floating tool window as a torn-off toolbar: the one kind of window every
-// manager, openbox included, offers neither minimising nor maximising (openbox ignores the
-// Motif hints that say so). openbox reads the type only when it takes a window on, so the mark
-// must be there before the window is mapped.
+// Marks a window as a torn-off toolbar, the one kind of window openbox offers neither
+// minimising nor maximising (it ignores the Motif hints that say so). openbox reads the type
+// only when it takes a window on, so the mark must be there before the window is mapped.
 void ToolbarType(QWidget* window);
 
 }  // namespace vel::qt::x11
