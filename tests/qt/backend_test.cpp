@@ -733,25 +733,66 @@ TEST_F(TrayTest, HostIconComesAtEachSizeByWholePixels) {
 }
 
 // A host that draws only the largest picture offered, scaled to its slot (xapp's watcher, on
-// Cinnamon: 24 px), is offered nothing larger than that slot, so it draws the slot's own
-// picture; another host, appearing later, gets every size again.
+// Cinnamon: 24 px; xfce4-panel: 22 px), is offered nothing larger than that slot, so it draws
+// the slot's own picture; another host, appearing later, gets every size again. Qt adds a
+// 64 px picture where none between 23 and 64 px is offered: that one is the slot's too.
 TEST_F(TrayTest, HostThatTakesTheLargestGetsNoneAboveItsSlot) {
-  bool takesLargest = true;
-  backend.TrayArea().SetTakesLargestCheck([&] { return takesLargest; });
+  int largest = 24;
+  backend.TrayArea().SetLargestCheck([&] { return largest; });
   ASSERT_TRUE(backend.NotifyIcon(TrayOp::Add, Record(&green, "")));
   QList<QSize> upTo24;
   for (int size = 16; size <= 24; size += 2) upTo24.push_back(QSize(size, size));
   EXPECT_EQ(backend.Tray()->icon().availableSizes(), upTo24);
-  const QImage largest = backend.Tray()->icon().pixmap(QSize(24, 24)).toImage();
-  EXPECT_EQ(largest.pixelColor(3, 3).alpha(), 0) << "the 16 px picture centred, not scaled";
-  EXPECT_EQ(largest.pixelColor(4, 4), QColor(0, 255, 0));
+  const QImage largestImage = backend.Tray()->icon().pixmap(QSize(24, 24)).toImage();
+  EXPECT_EQ(largestImage.pixelColor(3, 3).alpha(), 0) << "the 16 px picture centred, not scaled";
+  EXPECT_EQ(largestImage.pixelColor(4, 4), QColor(0, 255, 0));
 
-  takesLargest = false;
+  largest = 22;
   QSystemTrayIcon* first = backend.Tray();
   backend.TrayArea().HostMaybeChanged(true);
   ASSERT_TRUE(WaitFor([&] { return backend.Tray() != first; })) << "a new host, a new icon";
+  EXPECT_EQ(backend.Tray()->icon().availableSizes().back(), QSize(22, 22));
+  EXPECT_EQ(backend.Tray()->icon().pixmap(QSize(64, 64)).size(), QSize(22, 22))
+      << "what Qt adds is no larger than the slot";
+
+  largest = QtTray::kLargestIcon;
+  first = backend.Tray();
+  backend.TrayArea().HostMaybeChanged(true);
+  ASSERT_TRUE(WaitFor([&] { return backend.Tray() != first; }));
   EXPECT_EQ(backend.Tray()->icon().availableSizes().size(), 25);
   EXPECT_EQ(backend.Tray()->icon().availableSizes().back(), QSize(64, 64));
+}
+
+// Which hosts take only the largest picture, told from the watcher's process: xapp's watcher
+// (at Qt's scale, as Cinnamon scales with the screen), xfce4-panel's notification area in its
+// own process or built into the panel (at GTK's whole scale, which Qt does not follow); every
+// other host picks its size itself.
+TEST(HostSlotTest, LargestPictureFollowsTheWatchersProcess) {
+  const QList<QByteArray> xfce = {"/usr/lib/x86_64-linux-gnu/xfce4/panel/wrapper-2.0",
+                                  "/usr/lib/x86_64-linux-gnu/xfce4/panel/plugins/libsystray.so",
+                                  "12", "4194311", "systray", "Status Tray Plugin"};
+  struct Case {
+    const char* what;
+    QtTray::WatcherFacts watcher;
+    qreal dpr;
+    int largest;
+  };
+  const Case cases[] = {
+      {"xapp's watcher", {true, {}, {}}, 1.0, 24},
+      {"xapp's watcher at 150%", {true, {}, {}}, 1.5, 48},
+      {"xfce4-panel's notification area", {false, xfce, {}}, 1.0, 22},
+      {"xfce4-panel, Qt at 150%, GTK unscaled", {false, xfce, {}}, 1.5, 22},
+      {"xfce4-panel, GDK_SCALE=2", {false, xfce, "2"}, 1.0, 44},
+      {"xfce4-panel, GDK_SCALE not a whole number", {false, xfce, "1.5"}, 1.0, 22},
+      {"xfce4-panel's own process", {false, {"xfce4-panel"}, {}}, 1.0, 22},
+      {"lxqt-panel", {false, {"lxqt-panel"}, {}}, 1.0, QtTray::kLargestIcon},
+      {"a plugin whose name only ends alike", {false, {"/opt/libnosystray.so"}, {}}, 1.0,
+       QtTray::kLargestIcon},
+      {"no watcher process known", {}, 2.0, QtTray::kLargestIcon},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QtTray::LargestForHost(c.watcher, c.dpr), c.largest) << c.what;
+  }
 }
 
 // A host that draws the menu itself: the exported copy follows the tree, and choosing there

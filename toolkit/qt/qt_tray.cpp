@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QMenu>
@@ -33,10 +35,14 @@ constexpr int kGraceMs = 3000;  // a panel started with the session has shown up
 constexpr int kSettleMs = 300;  // a host registers its parts one after another
 // No host slot is below 16 px.
 constexpr int kHostIconSmallest = 16;
-// xapp's watcher (Cinnamon's) hands its panel only the largest picture offered, which the panel
-// then smooths to its slot: 24 px for full-colour icons unless the user changed it.
+// Hosts that take only the largest picture offered and smooth it down to their slot:
+// xapp's watcher (Cinnamon's) hands its panel only the largest, which the panel smooths to its
+// slot, 24 px for full-colour icons unless the user changed it; xfce4-panel's notification
+// area smooths it to 22 px unless the user changed that, times GTK's scale, and draws a
+// picture no larger than that unscaled.
 const QString kXappWatcher = QStringLiteral("org.x.StatusNotifierWatcher");
 constexpr int kXappSlot = 24;
+constexpr int kXfceSlot = 22;
 
 // Whether a status-notifier host is registered: what Qt itself asks when an icon is made.
 bool SniHostRegistered() {
@@ -52,12 +58,30 @@ bool SniHostRegistered() {
   return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
-// Whether the status-notifier watcher is xapp's: the same connection owns both names.
-bool WatcherTakesLargest() {
+// The NUL-separated fields of a file under /proc/PID/.
+QList<QByteArray> ProcFields(uint pid, const char* file) {
+  QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.read(1 << 16).split('\0');
+}
+
+// What tells the host of the status-notifier watcher: whether the watcher is xapp's (the same
+// connection owns both names), the command line of the watcher's process and its GDK_SCALE.
+QtTray::WatcherFacts LookAtWatcher() {
+  QtTray::WatcherFacts facts;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return false;
+  if (!bus.isConnected() || !bus.interface()) return facts;
   const QString owner = bus.interface()->serviceOwner(kWatcher).value();
-  return !owner.isEmpty() && owner == bus.interface()->serviceOwner(kXappWatcher).value();
+  if (owner.isEmpty()) return facts;
+  facts.xapp = owner == bus.interface()->serviceOwner(kXappWatcher).value();
+  if (facts.xapp) return facts;
+  const QDBusReply<uint> pid = bus.interface()->servicePid(kWatcher);
+  if (!pid.isValid()) return facts;
+  facts.args = ProcFields(pid.value(), "cmdline");
+  for (const QByteArray& entry : ProcFields(pid.value(), "environ")) {
+    if (entry.startsWith("GDK_SCALE=")) facts.gdkScale = entry.mid(10);
+  }
+  return facts;
 }
 
 // Whether Qt's window for an XEmbed tray icon exists and is not yet on screen.
@@ -281,9 +305,9 @@ void QtTray::Create() {
     old->hide();
     old->deleteLater();  // this may run inside the old icon's own signal
   }
-  // A host that draws only the largest picture gets none above its slot, at the screen's scale.
-  const bool takesLargest = takesLargest_ ? takesLargest_() : WatcherTakesLargest();
-  const int largest = takesLargest ? kXappSlot * qCeil(qApp->devicePixelRatio()) : kLargestIcon;
+  // A host that draws only the largest picture gets none above its slot.
+  const int largest = largestCheck_ ? largestCheck_()
+                                    : LargestForHost(LookAtWatcher(), qApp->devicePixelRatio());
   if (largest != largest_) {
     largest_ = largest;
     iconShown_ = QIcon();
@@ -380,6 +404,25 @@ void QtTray::SetMenu(const MenuItem& menu) {
     FillMenu(*exported_, menu);
   }
   menu_ = menu;
+}
+
+int QtTray::LargestForHost(const WatcherFacts& watcher, qreal devicePixelRatio) {
+  // Cinnamon's panel scales with the screen as Qt does.
+  if (watcher.xapp) return kXappSlot * qCeil(devicePixelRatio);
+  // xfce4-panel runs its notification area in a process of its own (the plugin's library on
+  // its command line), or, built in, in the panel's. GTK scales it by GDK_SCALE alone, which
+  // Qt does not read: a screen of more dots per inch leaves its slot as it was.
+  const auto named = [&](const char* name) {
+    return std::any_of(watcher.args.begin(), watcher.args.end(), [&](const QByteArray& arg) {
+      return arg == name || arg.endsWith(QByteArray("/") + name);
+    });
+  };
+  if (named("libsystray.so") || (!watcher.args.isEmpty() && named("xfce4-panel"))) {
+    bool whole = false;
+    const int scale = watcher.gdkScale.toInt(&whole);
+    return kXfceSlot * (whole && scale > 1 ? scale : 1);
+  }
+  return kLargestIcon;
 }
 
 QIcon QtTray::HostIcon(const Canvas& picture, int largest) {

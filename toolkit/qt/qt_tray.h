@@ -5,7 +5,9 @@
 // exported copy; XEmbed trays send the buttons, and the menu opens on the release.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,14 +45,25 @@ class QtTray : public QObject {
   QSystemTrayIcon* Icon() const { return icon_; }
   // Replaces the look for a tray host (tests: offscreen there is none).
   void SetHostCheck(std::function<bool()> check) { hostCheck_ = std::move(check); }
-  // Replaces the look for a host that draws only the largest picture offered (tests).
-  void SetTakesLargestCheck(std::function<bool()> check) { takesLargest_ = std::move(check); }
+  // Replaces the look for the largest picture the host takes (tests).
+  void SetLargestCheck(std::function<int()> check) { largestCheck_ = std::move(check); }
   int Conversions() const { return conversions_; }
   // The icon's picture as handed to hosts: the picture repeated by whole pixels, centred, at
   // every even size from 16 to largest px. Qt hands hosts nothing above 64 px (the size of a
   // D-Bus message).
   static constexpr int kLargestIcon = 64;
   static QIcon HostIcon(const Canvas& picture, int largest = kLargestIcon);
+
+  // What is known of the process behind the status-notifier watcher.
+  struct WatcherFacts {
+    bool xapp = false;         // xapp's watcher
+    QList<QByteArray> args;    // the process's command line
+    QByteArray gdkScale;       // its GDK_SCALE
+  };
+  // The largest picture to offer that host: a host that takes only the largest picture and
+  // smooths it down to its slot gets none above the slot, in the host's device pixels;
+  // any other gets every size.
+  static int LargestForHost(const WatcherFacts& watcher, qreal devicePixelRatio);
 
   // A host may have come (appeared) or gone: looks again once it settled. The watchers call
   // it; so do tests, where no bus or X server would.
@@ -72,7 +85,7 @@ class QtTray : public QObject {
   std::function<void(int, int)> message_;
   std::function<void(int, bool)> host_;
   std::function<bool()> hostCheck_;
-  std::function<bool()> takesLargest_;
+  std::function<int()> largestCheck_;
   int largest_ = kLargestIcon;  // the largest size offered to the host of the icon on show
 
   bool added_ = false;

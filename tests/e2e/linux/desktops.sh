@@ -89,11 +89,12 @@ desk_panel_menu_open() {
 
 # ---- The desktops most people run: a window manager and the panel of each --------------------
 
-# xfwm4 and xfce4-panel with one 32 px panel at the bottom holding only the notification area
-# (the "systray" plugin: status-notifier items and XEmbed icons).
+# xfwm4 and xfce4-panel with one panel at the bottom, $DESK_XFCE_SIZE px (32 unless set),
+# holding only the notification area (the "systray" plugin: status-notifier items and XEmbed
+# icons).
 desk_start_xfce_panel() {
   mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
-  cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'XML'
+  cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -103,7 +104,7 @@ desk_start_xfce_panel() {
       <property name="position" type="string" value="p=10;x=0;y=0"/>
       <property name="length" type="uint" value="100"/>
       <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="32"/>
+      <property name="size" type="uint" value="${DESK_XFCE_SIZE:-32}"/>
       <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
       </property>
