@@ -770,7 +770,10 @@ TEST_F(TrayTest, HostThatTakesTheLargestGetsNoneAboveItsSlot) {
 TEST(HostSlotTest, LargestPictureFollowsTheWatchersProcess) {
   const QList<QByteArray> xfce = {"/usr/lib/x86_64-linux-gnu/xfce4/panel/wrapper-2.0",
                                   "/usr/lib/x86_64-linux-gnu/xfce4/panel/plugins/libsystray.so",
-                                  "12", "4194311", "systray", "Status Tray Plugin"};
+                                  "12",
+                                  "4194311",
+                                  "systray",
+                                  "Status Tray Plugin"};
   struct Case {
     const char* what;
     QtTray::WatcherFacts watcher;
@@ -786,7 +789,9 @@ TEST(HostSlotTest, LargestPictureFollowsTheWatchersProcess) {
       {"xfce4-panel, GDK_SCALE not a whole number", {false, xfce, "1.5"}, 1.0, 22},
       {"xfce4-panel's own process", {false, {"xfce4-panel"}, {}}, 1.0, 22},
       {"lxqt-panel", {false, {"lxqt-panel"}, {}}, 1.0, QtTray::kLargestIcon},
-      {"a plugin whose name only ends alike", {false, {"/opt/libnosystray.so"}, {}}, 1.0,
+      {"a plugin whose name only ends alike",
+       {false, {"/opt/libnosystray.so"}, {}},
+       1.0,
        QtTray::kLargestIcon},
       {"no watcher process known", {}, 2.0, QtTray::kLargestIcon},
   };

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
@@ -306,8 +306,8 @@ void QtTray::Create() {
     old->deleteLater();  // this may run inside the old icon's own signal
   }
   // A host that draws only the largest picture gets none above its slot.
-  const int largest = largestCheck_ ? largestCheck_()
-                                    : LargestForHost(LookAtWatcher(), qApp->devicePixelRatio());
+  const int largest =
+      largestCheck_ ? largestCheck_() : LargestForHost(LookAtWatcher(), qApp->devicePixelRatio());
   if (largest != largest_) {
     largest_ = largest;
     iconShown_ = QIcon();

@@ -56,9 +56,9 @@ class QtTray : public QObject {
 
   // What is known of the process behind the status-notifier watcher.
   struct WatcherFacts {
-    bool xapp = false;         // xapp's watcher
-    QList<QByteArray> args;    // the process's command line
-    QByteArray gdkScale;       // its GDK_SCALE
+    bool xapp = false;       // xapp's watcher
+    QList<QByteArray> args;  // the process's command line
+    QByteArray gdkScale;     // its GDK_SCALE
   };
   // The largest picture to offer that host: a host that takes only the largest picture and
   // smooths it down to its slot gets none above the slot, in the host's device pixels;
