@@ -70,8 +70,10 @@ for row in "${rows[@]}"; do
   chmod 666 "$E2E_TMP/stranger.log"
   case $other in
     listens)
-      # The other account holds the lock and listens, noting every connection.
-      as_stranger /usr/bin/python3 - "$folder" >>"$E2E_TMP/stranger.log" 2>&1 <<'PY' &
+      # The other account holds the lock and listens, noting every connection. Started without
+      # the function, so that $! is the listener itself (setpriv execs) and it ends with the test.
+      setpriv --reuid="$stranger" --regid="$stranger" --clear-groups \
+        /usr/bin/python3 - "$folder" >>"$E2E_TMP/stranger.log" 2>&1 <<'PY' &
 import fcntl, os, socket, sys
 folder = sys.argv[1]
 lock = open(os.path.join(folder, "velmora.lock"), "w")
