@@ -18,14 +18,6 @@ namespace {
 
 using win32::Win32Backend;
 
-void ChangeDpi(HWND hwnd, UINT dpi) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, 96),
-                 r.top + MulDiv(r.bottom - r.top, dpi, 96)};
-  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 // Buttons centre their captions inside edges of their own; these are drawn from the left.
 bool Captioned(const ControlLayout& c) {
   return !c.caption.empty() &&

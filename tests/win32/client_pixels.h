@@ -1,4 +1,5 @@
-// What a window paints into its client area, as 0x00RRGGBB pixels, row by row from the top.
+// What a window paints into its client area, as 0x00RRGGBB pixels, row by row from the top; and
+// a window moved to another DPI as Windows moves it.
 #pragma once
 
 #include "text/wide_text_win32.h"  // windows.h without its clashing names
@@ -46,6 +47,15 @@ inline std::vector<std::uint32_t> ClientPixels(HWND hwnd, int& width, int& heigh
   DeleteObject(dib);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+// Tells the window its monitor's DPI changed, with the size Windows would suggest.
+inline void ChangeDpi(HWND hwnd, UINT dpi) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, 96),
+                 r.top + MulDiv(r.bottom - r.top, dpi, 96)};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 }  // namespace vel::test

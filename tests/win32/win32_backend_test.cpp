@@ -671,14 +671,6 @@ void PaintGradient(Canvas& canvas) {
   }
 }
 
-void ChangeDpi(HWND hwnd, UINT dpi) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, 96),
-                 r.top + MulDiv(r.bottom - r.top, dpi, 96)};
-  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 TEST_F(Win32BackendTest, APictureRepeatsItsPixelsByTheWindowsDpiCentredInItsBox) {
   // The box is 1200 x 600 twips less its border at the DPI; the picture 76 x 36 pixels.
   struct Case {

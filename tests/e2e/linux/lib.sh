@@ -359,6 +359,15 @@ e2e_number_icon_pixels() {
   echo "$background $(e2e_count_colour "$shot" "$region" '#000000')"
 }
 
+# "X Y W H" of the frame the window manager drew around window $1: the client's place less the
+# frame extents the manager gives it.
+e2e_frame() {
+  local x y w h l r t b
+  read -r x y w h < <(e2e_geometry "$1")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
 # A light window manager, for what only a manager shows (frames, the above-others state).
 e2e_start_wm() {
   openbox >"$E2E_TMP/wm.log" 2>&1 &

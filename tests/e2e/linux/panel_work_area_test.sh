@@ -29,14 +29,8 @@ e2e_start_program
 e2e_wait 20 e2e_window '^ $' || e2e_fail "no little bar window"
 meter=$(e2e_window '^ $')
 
-frame() {
-  local x y w h l r t b
-  read -r x y w h < <(e2e_geometry "$1")
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
 e2e_wait 10 sh -c "xprop -id $meter _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "openbox gave no frame"
-read -r fx fy fw fh < <(frame "$meter")
+read -r fx fy fw fh < <(e2e_frame "$meter")
 # Upper Center: SW / 2 - W / 2 across, 0 down.
 centre=$((2 * fx + fw - 1024))
 { [ "$fy" -eq 0 ] && [ "$centre" -ge -1 ] && [ "$centre" -le 1 ]; } ||
@@ -51,7 +45,7 @@ at_lower_right() {
     [ "$id" = "$meter" ] && continue
     xwininfo -id "$id" | grep -q IsViewable || continue
     xprop -id "$id" _NET_FRAME_EXTENTS | grep -q = || continue
-    read -r fx fy fw fh < <(frame "$id")
+    read -r fx fy fw fh < <(e2e_frame "$id")
     [ $((fx + fw)) -eq 1024 ] && [ $((fy + fh)) -eq 720 ] && return 0
   done
   return 1
@@ -84,7 +78,7 @@ e2e_wait 10 sh -c "xprop -id $about _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_AC
 offers_no_minimising "$about" "the about window"
 # Its outer frame at the layout's place, 7620, 6930 twips: 508, 462 pixels (it fits above the
 # panel, so nothing moves it).
-read -r fx fy fw fh < <(frame "$about")
+read -r fx fy fw fh < <(e2e_frame "$about")
 { [ "$fx" -eq 508 ] && [ "$fy" -eq 462 ]; } ||
   e2e_fail "the about window's frame is at ${fw}x${fh}+${fx}+${fy}, not at 508, 462"
 # Functions (second field): resize 2, move 4, minimise 8, maximise 16, close 32.

@@ -12,13 +12,6 @@ e2e_begin "$1"
 e2e_start_wm
 e2e_start_tray
 
-frame() {
-  local x y w h l r t b
-  read -r x y w h < <(e2e_geometry "$1")
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
-
 # "COUNT COLOUR" lines, one per colour of a region of a screenshot.
 colours() {
   convert "$1" -crop "$2" +repage -alpha off -depth 8 -format %c histogram:info:- |
@@ -44,7 +37,7 @@ run_case() {
   local meter fx fy fw fh
   meter=$(e2e_window '^ $')
   e2e_wait 10 sh -c "xprop -id $meter _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "$name: no frame"
-  read -r fx fy fw fh < <(frame "$meter")
+  read -r fx fy fw fh < <(e2e_frame "$meter")
   # 500 twips are 500 / 15 pixels of 96 DPI, times the scale.
   local top
   top=$(awk -v h="$fh" -v s="$scale" 'BEGIN { printf "%d", int(768 - h - 500 * s / 15 + 0.5) }')
@@ -63,7 +56,7 @@ run_case() {
   local settings
   settings=$(e2e_window '^Натройки$')
   e2e_wait 10 sh -c "xprop -id $settings _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "$name: no frame"
-  read -r fx fy fw fh < <(frame "$settings")
+  read -r fx fy fw fh < <(e2e_frame "$settings")
   local dx=$((2 * fx + fw - 1024)) dy=$((2 * fy + fh - 768))
   { [ "$dx" -ge 0 ] && [ "$dx" -le 1 ]; } ||
     e2e_fail "$name: the settings window's frame ${fw}x${fh}+${fx}+${fy} is not centred across"

@@ -14,15 +14,8 @@ e2e_start_program
 e2e_wait 20 e2e_window '^ $' || e2e_fail "no little bar window"
 meter=$(e2e_window '^ $')
 
-# The frame as the manager drew it: the client's place less the frame extents.
-frame() {
-  local x y w h l r t b
-  read -r x y w h < <(e2e_geometry "$meter")
-  read -r l r t b < <(xprop -id "$meter" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
 e2e_wait 10 sh -c "xprop -id $meter _NET_FRAME_EXTENTS | grep -q =" || e2e_fail "openbox gave no frame"
-read -r fx fy fw fh < <(frame)
+read -r fx fy fw fh < <(e2e_frame "$meter")
 # Bottom: 768 px less the 500-twip margin (33.3 px at 15 twips a pixel), rounded.
 { [ $((fx + fw)) -eq 1024 ] && [ $((fy + fh)) -ge 734 ] && [ $((fy + fh)) -le 735 ]; } ||
   e2e_fail "the frame is at ${fw}x${fh}+${fx}+${fy}, not flush with the right edge and 33 px above the bottom"
