@@ -372,6 +372,14 @@ e2e_frame() {
 e2e_start_wm() {
   openbox >"$E2E_TMP/wm.log" 2>&1 &
   E2E_PIDS+=("$!")
-  e2e_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  e2e_wait 10 e2e_wm_named ||
     e2e_fail "the window manager did not start on $DISPLAY: $(cat "$E2E_TMP/wm.log")"
+}
+
+# A window manager has announced itself: the root names its check window and that window its
+# name, which the program reads to know the manager (the root's mark can come first).
+e2e_wm_named() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') || return 1
+  xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '= "'
 }
