@@ -70,8 +70,7 @@ class DoubleBuffer {
       : target_(target),
         client_(client),
         mem_(CreateCompatibleDC(target)),
-        bitmap_(CreateCompatibleBitmap(target, client.right > 1 ? client.right : 1,
-                                       client.bottom > 1 ? client.bottom : 1)),
+        bitmap_(Make(client.right > 1 ? client.right : 1, client.bottom > 1 ? client.bottom : 1)),
         select_(mem_.get(), bitmap_.get()) {}
   ~DoubleBuffer() {
     BitBlt(target_, 0, 0, client_.right, client_.bottom, mem_.get(), 0, 0, SRCCOPY);
@@ -81,6 +80,20 @@ class DoubleBuffer {
   HDC dc() const { return mem_.get(); }
 
  private:
+  // A 32-bit section rather than a bitmap compatible with the screen: under Wine each of those
+  // asks the server about the display (three round trips a paint), a section asks nothing.
+  static HBITMAP Make(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  }
+
   HDC target_;
   RECT client_;
   AutoDeleteDC mem_;
