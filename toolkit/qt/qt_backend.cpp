@@ -502,7 +502,13 @@ void QtBackend::SetTopmost(int window) {
       // Already a native window: change its state in place. setWindowFlags would hide and
       // re-create it, and the re-shown window would be activated again.
       w->overrideWindowFlags(flags);
-      w->windowHandle()->setFlags(flags);
+      // Qt writes the window's type afresh with its flags; a shown window gets its mark again
+      // before openbox, which reads a shown window's new type, can see it without.
+      {
+        const x11::ServerGrab held;
+        w->windowHandle()->setFlags(flags);
+        if (w->isVisible()) AfterShow(w);
+      }
       // One not shown yet is made afresh now: Qt would do it inside its next show, after the
       // marks that must be there from the first map were written to the old one.
       if (!w->isVisible()) w->windowHandle()->destroy();

@@ -266,6 +266,17 @@ bool ManagerIgnoresMotifButtons() {
   return name == "Openbox";
 }
 
+ServerGrab::ServerGrab() {
+  if (xcb_connection_t* c = Connection()) xcb_grab_server(c);
+}
+
+ServerGrab::~ServerGrab() {
+  if (xcb_connection_t* c = Connection()) {
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+  }
+}
+
 void ToolbarType(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window) return;

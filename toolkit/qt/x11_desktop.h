@@ -64,4 +64,15 @@ bool ManagerIgnoresMotifButtons();
 // only when it takes a window on, so the mark must be there before the window is mapped.
 void ToolbarType(QWidget* window);
 
+// Holds the X server for this connection alone while it lives: other clients (the window
+// manager) see the properties changed meanwhile only as they end up. For Qt rewriting a shown
+// window's type, which the program then marks again: the manager must never read the rewrite.
+class ServerGrab {
+ public:
+  ServerGrab();
+  ~ServerGrab();
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+};
+
 }  // namespace vel::qt::x11
