@@ -161,6 +161,12 @@ QRect QtBackend::DeviceScreen() {
   return QRect(QPoint(qRound(g.x() * r), qRound(g.y() * r)), size);
 }
 
+QPoint QtBackend::DevicePoint(double leftTwips, double topTwips) const {
+  const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
+  return DeviceScreen().topLeft() + QPoint(static_cast<int>(std::lround(leftTwips / tx)),
+                                           static_cast<int>(std::lround(topTwips / ty)));
+}
+
 // Positions are the primary screen's own: its corner is the origin, wherever it lies on the
 // desktop.
 QPoint QtBackend::Origin() {
@@ -335,12 +341,8 @@ NativeWindow* QtBackend::MakeWindow(int window, const FormLayout& layout) {
     if (w->frame.isNull()) {
       w->setGeometry(QRect(corner, client));
     } else {
-      const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
-      PlaceFrameDevice(
-          w,
-          DeviceScreen().topLeft() +
-              QPoint(static_cast<int>(std::lround(layout.clientLeft / tx)) - w->deviceFrame.left(),
-                     static_cast<int>(std::lround(layout.clientTop / ty)) - w->deviceFrame.top()));
+      PlaceFrameDevice(w, DevicePoint(layout.clientLeft, layout.clientTop) -
+                              QPoint(w->deviceFrame.left(), w->deviceFrame.top()));
     }
   }
   return w;
@@ -471,10 +473,7 @@ void QtBackend::MoveWindow(int window, double leftTwips, double topTwips) {
   if (!w) return;
   w->centerPending = false;
   // The program's positions are those of the outer frame.
-  const double tx = TwipsPerPixelX() / Ratio(), ty = TwipsPerPixelY() / Ratio();
-  PlaceFrameDevice(w,
-                   DeviceScreen().topLeft() + QPoint(static_cast<int>(std::lround(leftTwips / tx)),
-                                                     static_cast<int>(std::lround(topTwips / ty))));
+  PlaceFrameDevice(w, DevicePoint(leftTwips, topTwips));
 }
 
 void QtBackend::WindowRect(int window, double& left, double& top, double& width,

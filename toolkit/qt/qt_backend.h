@@ -107,6 +107,8 @@ class QtBackend : public Backend {
   static void PlaceFrame(NativeWindow* w, QPoint corner);
   static QPoint FrameCorner(const NativeWindow* w);
   static QRect DeviceScreen();
+  // A place on the primary screen given in twips, as a desktop point in device pixels.
+  QPoint DevicePoint(double leftTwips, double topTwips) const;
   static QMargins DeviceFrame(const NativeWindow* w);
   static QSize DeviceOuterSize(const NativeWindow* w);
   static void PlaceFrameDevice(NativeWindow* w, QPoint device);
